@@ -1,0 +1,169 @@
+#include "data/Db.h"
+
+#include "data/DateTimeText.h"
+#include "data/SqlCipherDriver.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace {
+
+QString newConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("carpark-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+DbError errorOf(const QSqlError &error, const QString &statement)
+{
+    QString engine = error.databaseText();
+    QString message = error.driverText();
+    if (!engine.isEmpty())
+        message = engine; // the operator sees the database's own words
+    return DbError(message.isEmpty() ? QStringLiteral("数据库操作失败") : message, engine, statement);
+}
+
+std::unique_ptr<Db> openWith(const QString &path, const QString &password, bool create)
+{
+    SqlCipherDriver::registerDriver();
+    QSqlDatabase database = QSqlDatabase::addDatabase(QString(SqlCipherDriver::Name), newConnectionName());
+    database.setDatabaseName(path);
+    database.setPassword(password);
+    if (create)
+        database.setConnectOptions(QStringLiteral("CARPARK_CREATE"));
+    if (!database.open()) {
+        const QSqlError error = database.lastError();
+        const QString name = database.connectionName();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(error.driverText(), error.databaseText());
+    }
+    return std::make_unique<Db>(database, std::make_unique<SqliteDialect>());
+}
+
+} // namespace
+
+std::unique_ptr<Db> Db::openFile(const QString &path, const QString &password)
+{
+    return openWith(path, password, false);
+}
+
+std::unique_ptr<Db> Db::createFile(const QString &path, const QString &password)
+{
+    return openWith(path, password, true);
+}
+
+Db::Db(QSqlDatabase database, std::unique_ptr<Dialect> dialect)
+    : m_database(std::move(database))
+    , m_dialect(std::move(dialect))
+{
+}
+
+Db::~Db()
+{
+    const QString name = m_database.connectionName();
+    m_database.close();
+    m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+QSqlQuery Db::prepare(const QString &sql) const
+{
+    QSqlQuery query(m_database);
+    if (!query.prepare(sql))
+        throw errorOf(query.lastError(), sql);
+    return query;
+}
+
+void Db::run(QSqlQuery &query, const SqlParams &params)
+{
+    for (const auto &[name, value] : params)
+        query.bindValue(name, value);
+    if (!query.exec())
+        throw errorOf(query.lastError(), query.lastQuery());
+}
+
+QSqlQuery Db::exec(const QString &sql, const SqlParams &params, bool scrollable) const
+{
+    QSqlQuery query(m_database);
+    query.setForwardOnly(!scrollable);
+    if (!query.prepare(sql))
+        throw errorOf(query.lastError(), sql);
+    run(query, params);
+    return query;
+}
+
+int Db::execute(const QString &sql, const SqlParams &params) const
+{
+    QSqlQuery query = exec(sql, params);
+    return query.numRowsAffected();
+}
+
+QVariant Db::scalar(const QString &sql, const SqlParams &params) const
+{
+    QSqlQuery query = exec(sql, params);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+Transaction Db::transaction()
+{
+    return Transaction(*this);
+}
+
+Transaction::Transaction(Db &db)
+    : m_db(&db)
+{
+    if (m_db->m_transactionDepth == 0) {
+        if (!m_db->m_database.transaction())
+            throw errorOf(m_db->m_database.lastError(), QStringLiteral("BEGIN"));
+        m_outermost = true;
+    }
+    ++m_db->m_transactionDepth;
+}
+
+Transaction::Transaction(Transaction &&other) noexcept
+    : m_db(other.m_db)
+    , m_outermost(other.m_outermost)
+    , m_done(other.m_done)
+{
+    other.m_db = nullptr;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_db)
+        return;
+    --m_db->m_transactionDepth;
+    if (m_outermost && !m_done)
+        m_db->m_database.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db || m_done)
+        return;
+    m_done = true;
+    if (m_outermost && !m_db->m_database.commit()) {
+        const QSqlError error = m_db->m_database.lastError();
+        m_db->m_database.rollback();
+        throw errorOf(error, QStringLiteral("COMMIT"));
+    }
+}
+
+QString textOf(const QVariant &value)
+{
+    return DateTimeText::fromVariant(value);
+}
+
+qint64 integerOf(const QVariant &value, const QString &what)
+{
+    if (value.isNull() || !value.isValid())
+        return 0;
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("“%1”的值“%2”不是整数").arg(what, value.toString()));
+    return number;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Db;
+
+// The column types as the program treats them; each engine's Dialect turns them
+// into its own column definitions.
+enum class ColumnType {
+    AutoNumber, // assigned by the database, one higher than the last one assigned
+    Integer,    // signed 32-bit whole number
+    Text,       // up to 255 characters
+    DateTime,   // "YYYY-MM-DD HH:MM:SS"
+    Flag,       // text holding "是" or "否"
+};
+
+struct ColumnDef
+{
+    QString name;
+    ColumnType type;
+    bool addedByUpgrade = false; // missing from files of earlier versions
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns; // in the order of the file format
+    bool addedByUpgrade = false;
+
+    const ColumnDef *column(QStringView name) const;
+    const ColumnDef *autoNumber() const; // nullptr when the table has none
+};
+
+namespace Schema {
+
+// The eleven tables, columns in file order.
+const QList<TableDef> &tables();
+const TableDef &table(QStringView name); // throws DbError for an unknown table
+
+// Indexes that keep the lookups of a million visits instant: {name, table, column}.
+struct IndexDef
+{
+    QString name;
+    QString table;
+    QString column;
+};
+const QList<IndexDef> &indexes();
+
+// The upgrade's type words: "integer", "string", "datetime", "DateTime".
+// Returns false for a word it does not know.
+bool typeFromWord(const QString &word, ColumnType *type);
+
+// Creates every table and index on an empty database, in one transaction.
+void create(Db &db);
+
+} // namespace Schema
