@@ -10,7 +10,7 @@ if [[ ! -f "$bin/ProjData.fdm" ]]; then
     "$bin/carpark-db" create "$bin/ProjData.fdm"
 fi
 if [[ ! -f "$bin/Path.INI" ]]; then
-    "$bin/carpark-db" write-path-ini "$bin/Path.INI" ProjData.fdm
+    "$bin/carpark-db" write-path-ini "$bin" ProjData.fdm
 fi
 if [[ -x "$bin/carpark" && "${CARPARK_NO_START:-}" != "1" ]]; then
     exec "$bin/carpark" "$@"
