@@ -63,7 +63,7 @@ QString SqliteDialect::limit(const QString &select, int rows) const
     return select + QStringLiteral(" LIMIT %1").arg(rows);
 }
 
-QString SqliteDialect::orderNullsFirst(const QString &column, bool descending) const
+QString SqliteDialect::orderNullsLow(const QString &column, bool descending) const
 {
     // SQLite sorts NULL as the smallest value already.
     return descending ? column + QStringLiteral(" DESC") : column;

@@ -27,8 +27,9 @@ public:
 
     // "select ... " limited to the first `rows` rows.
     virtual QString limit(const QString &select, int rows) const = 0;
-    // ORDER BY term that puts NULLs first (ascending) or last (descending) on both engines.
-    virtual QString orderNullsFirst(const QString &column, bool descending) const = 0;
+    // ORDER BY term in which NULL sorts as the smallest value, as the original
+    // engine did: first when ascending, last when descending.
+    virtual QString orderNullsLow(const QString &column, bool descending) const = 0;
     // The column as text for grouping by day, month or year.
     virtual QString dateGroup(const QString &column, DatePart part) const = 0;
     // A case-insensitive "contains" test of `column` against the bound parameter
@@ -52,7 +53,7 @@ public:
     QString name() const override { return QStringLiteral("SQLCipher"); }
     QString columnDefinition(const QString &table, const ColumnDef &column) const override;
     QString limit(const QString &select, int rows) const override;
-    QString orderNullsFirst(const QString &column, bool descending) const override;
+    QString orderNullsLow(const QString &column, bool descending) const override;
     QString dateGroup(const QString &column, DatePart part) const override;
     QString containsLike(const QString &column, const QString &param) const override;
     bool tableExists(Db &db, const QString &table) const override;
