@@ -4,3 +4,8 @@ QString Session::administratorPermission()
 {
     return QStringLiteral("管理员");
 }
+
+QString Session::noPermissionMessage()
+{
+    return QStringLiteral("抱歉,您没有权限!");
+}

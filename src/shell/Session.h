@@ -21,5 +21,7 @@ struct Session
     Settings settings;
 
     static QString administratorPermission(); // "管理员"
+    // The answer to everyone but an administrator where an operation is reserved to them.
+    static QString noPermissionMessage(); // "抱歉,您没有权限!"
     bool isAdministrator() const { return currentPermission == administratorPermission(); }
 };

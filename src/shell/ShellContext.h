@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/Session.h"
+
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class Db;
+class Prompter;
+
+// What the windows of one run share: the login values, the one connection and
+// the seams. main() creates it before any window; it lives for the whole run.
+class ShellContext
+{
+public:
+    ShellContext(Prompter &prompter, const Clock &clock);
+    ~ShellContext();
+    ShellContext(const ShellContext &) = delete;
+    ShellContext &operator=(const ShellContext &) = delete;
+
+    Session &session() { return m_session; }
+    const Session &session() const { return m_session; }
+    Prompter &prompter() const { return m_prompter; }
+    const Clock &clock() const { return m_clock; }
+
+    bool hasDb() const { return m_db != nullptr; }
+    // The connection. Throws DbError(noDatabaseMessage()) when none is open, for
+    // example after a failed start where only leaving the program is left.
+    Db &db() const;
+    void setDb(std::unique_ptr<Db> db);
+    void closeDb();
+    // Makes the connection one on `path`: keeps the open one when it already is,
+    // otherwise closes it and opens `path`. Throws DbError when the file cannot be opened.
+    void useDatabase(const QString &path, const QString &password);
+
+    // Appends one row to 日志表: the current operator, `text` and the time now.
+    void AddLog(const QString &text);
+
+    static QString noDatabaseMessage();
+
+private:
+    Session m_session;
+    Prompter &m_prompter;
+    const Clock &m_clock;
+    std::unique_ptr<Db> m_db;
+};
