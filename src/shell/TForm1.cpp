@@ -1,0 +1,473 @@
+#include "shell/TForm1.h"
+
+#include "data/AppConfig.h"
+#include "data/Db.h"
+#include "data/Settings.h"
+#include "shell/Clock.h"
+#include "shell/OperationLog.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/Prompter.h"
+#include "shell/RestoreOffer.h"
+#include "shell/ShellContext.h"
+#include "shell/StatusTexts.h"
+#include "shell/VisitCounters.h"
+#include "shell/WorkFiles.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QWindow>
+
+namespace {
+
+using Target = Navigation::Target;
+
+constexpr int WelcomePanelWidth = 350;
+constexpr int TreeWidth = 170;
+
+struct SlotInfo
+{
+    TForm1::Page page;
+    const char *objectName;
+    QString title;
+    QString hint;
+};
+
+QList<SlotInfo> slotInfos()
+{
+    using Page = TForm1::Page;
+    return {
+        {Page::Records, "page_records", QStringLiteral("  数据列表↓"), {}},
+        {Page::InLot, "page_inLot", QStringLiteral("〖场内车辆〗"), QStringLiteral("快捷键(F5键)")},
+        {Page::Entry, "page_entry", QStringLiteral("〖车辆进入〗"), QStringLiteral("快捷键(F8键)")},
+        {Page::Release, "page_release", QStringLiteral("〖车辆放行〗"), QStringLiteral("快捷键(F9键)")},
+        {Page::Statistics, "page_statistics", QStringLiteral(" 数据统计↓"), {}},
+        {Page::Settlement, "page_settlement", QStringLiteral("〖下班结算〗"), {}},
+        {Page::SettlementRecords, "page_settlementRecords", QStringLiteral("〖结算记录〗"), {}},
+        {Page::DutyRecords, "page_dutyRecords", QStringLiteral("〖值班记录〗"), {}},
+    };
+}
+
+} // namespace
+
+TForm1::TForm1(ShellContext &context, QWidget *parent)
+    : QMainWindow(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    buildMenus();
+    buildToolBar();
+    buildPages();
+    buildTree();
+    buildStatusBar();
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(m_tree);
+    splitter->addWidget(m_pages);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    setCentralWidget(splitter);
+
+    m_startupTimer.setSingleShot(true);
+    m_startupTimer.setInterval(1000);
+    connect(&m_startupTimer, &QTimer::timeout, this, &TForm1::startupTimerFired);
+    m_clockTimer.setInterval(1000);
+    connect(&m_clockTimer, &QTimer::timeout, this, &TForm1::tickClock);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildMenus()
+{
+    auto add = [this](QMenu *menu, const char *name, const QString &text) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+
+    QMenu *login = menuBar()->addMenu(QStringLiteral("登录操作(&A)"));
+    login->setObjectName(QStringLiteral("menuLogin"));
+    // Clock-in happens at login; the item only shows that it did.
+    add(login, "menuClockedIn", QStringLiteral("已登记上班"))->setEnabled(false);
+    connect(add(login, "menuSettlement", QStringLiteral("下班结算")), &QAction::triggered, this,
+            [this] { open(Target::Settlement); });
+    login->addSeparator();
+    // Backup and restore arrive with their subsystem.
+    add(login, "menuBackup", QStringLiteral("备份数据库"))->setEnabled(false);
+    add(login, "menuRestore", QStringLiteral("恢复数据库"))->setEnabled(false);
+    login->addSeparator();
+    connect(add(login, "menuChangePassword", QStringLiteral("修改密码")), &QAction::triggered, this,
+            [this] { showWindow(m_passwordWindow); });
+    login->addSeparator();
+    connect(add(login, "menuExit", QStringLiteral("退出")), &QAction::triggered, this, &QWidget::close);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助信息(&B)"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    add(help, "menuUpgrade", QStringLiteral("更新数据库"))->setEnabled(false);
+    add(help, "menuTicketTemplates", QStringLiteral("自定义小票格式"))->setEnabled(false);
+    help->addSeparator();
+    connect(add(help, "menuRefreshCounters", QStringLiteral("刷新进出车辆数")), &QAction::triggered, this,
+            &TForm1::refreshCounters);
+    add(help, "menuPasteExcel", QStringLiteral("批量粘贴EXCEL数据"))->setEnabled(false);
+    help->addSeparator();
+    add(help, "menuCancel", QStringLiteral("取消"));
+}
+
+void TForm1::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("toolbar"));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(32, 32));
+    bar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    struct Button
+    {
+        const char *name;
+        QString text;
+        QStyle::StandardPixmap icon;
+        Target target;
+    };
+    const QList<Button> buttons = {
+        {"actionRecords", QStringLiteral("数据总表"), QStyle::SP_FileDialogDetailedView, Target::Records},
+        {"actionInLot", QStringLiteral("场内车辆"), QStyle::SP_DirHomeIcon, Target::InLot},
+        {"actionEntry", QStringLiteral("车辆进入"), QStyle::SP_ArrowRight, Target::Entry},
+        {"actionRelease", QStringLiteral("车辆放行"), QStyle::SP_ArrowLeft, Target::Release},
+        {"actionMonthlyCards", QStringLiteral("月卡管理"), QStyle::SP_FileDialogContentsView, Target::MonthlyCards},
+        {"actionOperationLog", QStringLiteral("操作日志"), QStyle::SP_FileDialogInfoView, Target::OperationLog},
+        {"actionSystemSettings", QStringLiteral("系统设置"), QStyle::SP_DialogResetButton, Target::SystemSettings},
+    };
+    for (const Button &button : buttons) {
+        QAction *action = bar->addAction(style()->standardIcon(button.icon), button.text);
+        action->setObjectName(QString::fromLatin1(button.name));
+        const Target target = button.target;
+        connect(action, &QAction::triggered, this, [this, target] { open(target); });
+    }
+
+    auto *spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+
+    // The month's count sits above the two counts of the day, its left edge on theirs.
+    auto *counters = new QWidget(bar);
+    auto *grid = new QGridLayout(counters);
+    grid->setContentsMargins(8, 2, 12, 2);
+    grid->setHorizontalSpacing(16);
+    m_monthCounter = new QLabel(VisitCounters::initialMonthText(), counters);
+    m_monthCounter->setObjectName(QStringLiteral("monthCounter"));
+    m_enteredCounter = new QLabel(VisitCounters::initialEnteredText(), counters);
+    m_enteredCounter->setObjectName(QStringLiteral("enteredCounter"));
+    m_leftCounter = new QLabel(VisitCounters::initialLeftText(), counters);
+    m_leftCounter->setObjectName(QStringLiteral("leftCounter"));
+    grid->addWidget(m_monthCounter, 0, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(m_enteredCounter, 1, 0, Qt::AlignLeft);
+    grid->addWidget(m_leftCounter, 1, 1, Qt::AlignLeft);
+    bar->addWidget(counters);
+}
+
+void TForm1::buildPages()
+{
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("pageArea"));
+    for (const SlotInfo &info : slotInfos()) {
+        auto *page = new PlaceholderPage(info.title, info.hint, m_pages);
+        page->setObjectName(QString::fromLatin1(info.objectName));
+        m_pages->addWidget(page);
+        m_slots.insert(int(info.page), page);
+    }
+}
+
+void TForm1::buildTree()
+{
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("navigationTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setMinimumWidth(TreeWidth);
+    m_tree->setIconSize(QSize(20, 20));
+
+    auto *root = new QTreeWidgetItem(m_tree, {QStringLiteral("控制总台")});
+    root->setIcon(0, style()->standardIcon(QStyle::SP_ComputerIcon));
+    struct Entry
+    {
+        QString text;
+        QStyle::StandardPixmap icon;
+        Target target;
+    };
+    const QList<Entry> entries = {
+        {QStringLiteral("数据总表"), QStyle::SP_FileDialogDetailedView, Target::Records},
+        {QStringLiteral("场内车辆"), QStyle::SP_DirHomeIcon, Target::InLot},
+        {QStringLiteral("车辆进入"), QStyle::SP_ArrowRight, Target::Entry},
+        {QStringLiteral("车辆放行"), QStyle::SP_ArrowLeft, Target::Release},
+        {QStringLiteral("数据统计"), QStyle::SP_FileDialogListView, Target::Statistics},
+        {QStringLiteral("下班结算"), QStyle::SP_DialogApplyButton, Target::Settlement},
+        {QStringLiteral("结算记录"), QStyle::SP_FileIcon, Target::SettlementRecords},
+        {QStringLiteral("值班记录"), QStyle::SP_DirIcon, Target::DutyRecords},
+    };
+    for (const Entry &entry : entries) {
+        auto *item = new QTreeWidgetItem(root, {entry.text});
+        item->setIcon(0, style()->standardIcon(entry.icon));
+        m_treeTargets.insert(item, entry.target);
+    }
+    connect(m_tree, &QTreeWidget::itemClicked, this, &TForm1::treeClicked);
+}
+
+void TForm1::buildStatusBar()
+{
+    m_welcomePanel = new QLabel(this);
+    m_welcomePanel->setObjectName(QStringLiteral("welcomePanel"));
+    // At least the designed width; a long operator name widens it rather than being cut.
+    m_welcomePanel->setMinimumWidth(WelcomePanelWidth);
+    m_clockPanel = new QLabel(this);
+    m_clockPanel->setObjectName(QStringLiteral("clockPanel"));
+    statusBar()->addWidget(m_welcomePanel);
+    statusBar()->addWidget(m_clockPanel, 1);
+}
+
+void TForm1::setPage(Page slot, QWidget *page)
+{
+    QWidget *old = m_slots.value(int(slot));
+    const int index = m_pages->indexOf(old);
+    const bool wasCurrent = m_pages->currentWidget() == old;
+    m_pages->insertWidget(index, page);
+    m_pages->removeWidget(old);
+    old->deleteLater();
+    m_slots.insert(int(slot), page);
+    if (wasCurrent)
+        m_pages->setCurrentWidget(page);
+}
+
+QWidget *TForm1::page(Page slot) const
+{
+    return m_slots.value(int(slot));
+}
+
+TForm1::Page TForm1::currentPage() const
+{
+    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
+        if (it.value() == m_pages->currentWidget())
+            return Page(it.key());
+    }
+    return Page::Records;
+}
+
+void TForm1::setWindow(Navigation::Target target, QWidget *window)
+{
+    m_windows.insert(int(target), window);
+}
+
+void TForm1::setPasswordWindow(QWidget *window)
+{
+    m_passwordWindow = window;
+}
+
+void TForm1::startSession(std::unique_ptr<Db> loginDatabase)
+{
+    m_context.setDb(std::move(loginDatabase));
+    setWindowTitle(m_context.session().lotName);
+    // A desktop without a window manager does not maximise: cover the screen then.
+    if (QScreen *current = screen())
+        setGeometry(current->availableGeometry());
+    showMaximized();
+    m_startupTimer.start();
+    prepare();
+}
+
+void TForm1::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    if (!openDatabaseAndCountMonth())
+        return;
+    Session &session = m_context.session();
+    try {
+        Db &db = m_context.db();
+        const QDateTime now = m_context.clock().now();
+        m_enteredCounter->setText(VisitCounters::enteredText(VisitCounters::enteredToday(db, now)));
+        m_leftCounter->setText(VisitCounters::leftText(VisitCounters::leftToday(db, now)));
+        SettingsStore::loadPositional(db, session.settings);
+        m_tree->expandAll();
+        m_context.AddLog(OperationLog::loginText());
+        m_welcomePanel->setText(StatusTexts::welcomeLine(session));
+        SettingsStore::loadNamed(db, session.settings);
+        m_lists.categories = ReferenceLists::loadCategories(db);
+        m_lists.units = ReferenceLists::loadUnits(db);
+        m_lists.accounts = ReferenceLists::loadAccounts(db);
+        open(Target::InLot);
+        tickClock();
+        m_clockTimer.start();
+        emit clockInDue();
+    } catch (const DbError &error) {
+        m_context.prompter().warn(error.displayText());
+    }
+}
+
+// The first database access after login. A database that cannot be opened or
+// read leads to the offer to restore the backup, and the preparation stops.
+bool TForm1::openDatabaseAndCountMonth()
+{
+    try {
+        m_context.useDatabase(m_context.session().databasePath, AppConfig::databasePassword());
+        const qint64 count = VisitCounters::thisMonth(m_context.db(), m_context.clock().now());
+        m_monthCounter->setText(VisitCounters::monthText(count));
+        return true;
+    } catch (const DbError &) {
+        if (RestoreOffer::run(m_context, AppConfig::programDir()) == RestoreOffer::Outcome::Restored)
+            close();
+        return false;
+    }
+}
+
+void TForm1::refreshCounters()
+{
+    try {
+        Db &db = m_context.db();
+        const QDateTime now = m_context.clock().now();
+        m_monthCounter->setText(VisitCounters::monthText(VisitCounters::thisMonth(db, now)));
+        m_enteredCounter->setText(VisitCounters::enteredText(VisitCounters::enteredToday(db, now)));
+        m_leftCounter->setText(VisitCounters::leftText(VisitCounters::leftToday(db, now)));
+    } catch (const DbError &error) {
+        m_context.prompter().warn(error.displayText());
+    }
+}
+
+void TForm1::open(Navigation::Target target)
+{
+    if (!Navigation::allowed(target, m_context.session())) {
+        m_context.prompter().inform(Session::noPermissionMessage());
+        return;
+    }
+    switch (target) {
+    case Target::Records:
+        showPage(Page::Records);
+        break;
+    case Target::InLot:
+        showPage(Page::InLot);
+        break;
+    case Target::Entry:
+        showPage(Page::Entry);
+        break;
+    case Target::Release:
+        showPage(Page::Release);
+        page(Page::Release)->setFocus();
+        break;
+    case Target::Statistics:
+        showPage(Page::Statistics);
+        break;
+    case Target::Settlement:
+        showPage(Page::Settlement);
+        break;
+    case Target::SettlementRecords:
+        showPage(Page::SettlementRecords);
+        break;
+    case Target::DutyRecords:
+        showPage(Page::DutyRecords);
+        break;
+    case Target::MonthlyCards:
+    case Target::OperationLog:
+    case Target::SystemSettings:
+        showWindow(m_windows.value(int(target)));
+        break;
+    }
+}
+
+void TForm1::treeClicked()
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item || !m_treeTargets.contains(item))
+        return;
+    open(m_treeTargets.value(item));
+}
+
+void TForm1::showPage(Page slot)
+{
+    m_pages->setCurrentWidget(page(slot));
+}
+
+void TForm1::showWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm1::tickClock()
+{
+    m_clockPanel->setText(StatusTexts::clockLine(m_context.clock().now()));
+}
+
+bool TForm1::handleShortcut(int key)
+{
+    switch (key) {
+    case Qt::Key_F5:
+        open(Target::InLot);
+        return true;
+    case Qt::Key_F8:
+        open(Target::Entry);
+        return true;
+    case Qt::Key_F9:
+        open(Target::Release);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window sees every key before the focused control: the platform delivers
+// keys to the window first, and the filter lets them go on to the control.
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_keyWindow && event->type() == QEvent::KeyPress)
+        handleShortcut(static_cast<QKeyEvent *>(event)->key());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_keyWindow && windowHandle()) {
+        m_keyWindow = windowHandle();
+        m_keyWindow->installEventFilter(this);
+    }
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        emit windowActivated();
+        // The card reader types into the release page whichever page is on top.
+        page(Page::Release)->setFocus();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    emit closing();
+    m_startupTimer.stop();
+    m_clockTimer.stop();
+    m_context.closeDb();
+    if (!WorkFiles::removePhotoWorkFiles(AppConfig::programDir()))
+        m_context.prompter().inform(WorkFiles::closeFailedMessage());
+    event->accept();
+    QMainWindow::closeEvent(event);
+    emit finished();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "shell/Navigation.h"
+#include "shell/ReferenceLists.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class Db;
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ShellContext;
+
+// The main window: toolbar, navigation tree, eight pages on top of each other,
+// the visit counters and the status bar. Shown once the login succeeds; closing
+// it ends the program.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum class Page { Records, InLot, Entry, Release, Statistics, Settlement, SettlementRecords, DutyRecords };
+
+    explicit TForm1(ShellContext &context, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Puts `page` into its slot in place of what was there (the slot's title page
+    // at first). The window takes ownership.
+    void setPage(Page slot, QWidget *page);
+    QWidget *page(Page slot) const;
+    Page currentPage() const;
+
+    // The windows opened from the toolbar and the menu; they stay owned by the caller.
+    // Accepted targets: OperationLog, MonthlyCards, SystemSettings.
+    void setWindow(Navigation::Target target, QWidget *window);
+    void setPasswordWindow(QWidget *window);
+
+    // Called by the login with its connection: shows the window maximised, starts
+    // the start-up timer and prepares the window.
+    void startSession(std::unique_ptr<Db> loginDatabase);
+
+    const ReferenceLists &referenceLists() const { return m_lists; }
+
+    // Navigation as the tree, the toolbar and the shortcut keys run it.
+    void open(Navigation::Target target);
+    // The menu's "刷新进出车辆数".
+    void refreshCounters();
+
+signals:
+    // The start-up timer fired (once, a second after the login).
+    void startupTimerFired();
+    // The window became the active window.
+    void windowActivated();
+    // The last step of the preparation after login: the operator's clock-in.
+    void clockInDue();
+    // The window is closing; pages save what they keep between runs.
+    void closing();
+    // The window has closed: the program ends.
+    void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildTree();
+    void buildPages();
+    void buildStatusBar();
+
+    void prepare();
+    bool openDatabaseAndCountMonth();
+    void treeClicked();
+    bool handleShortcut(int key);
+    void showPage(Page slot);
+    void showWindow(QWidget *window);
+    void tickClock();
+
+    ShellContext &m_context;
+    ReferenceLists m_lists;
+    bool m_prepared = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QHash<int, QWidget *> m_slots;
+    QTreeWidget *m_tree = nullptr;
+    QHash<QTreeWidgetItem *, Navigation::Target> m_treeTargets;
+    QLabel *m_monthCounter = nullptr;
+    QLabel *m_enteredCounter = nullptr;
+    QLabel *m_leftCounter = nullptr;
+    QLabel *m_welcomePanel = nullptr;
+    QLabel *m_clockPanel = nullptr;
+
+    QHash<int, QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_passwordWindow;
+
+    QTimer m_startupTimer;
+    QTimer m_clockTimer;
+    QPointer<QWindow> m_keyWindow;
+};

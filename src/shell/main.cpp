@@ -1,0 +1,63 @@
+#include "data/AppConfig.h"
+#include "shell/Clock.h"
+#include "shell/ClockSync.h"
+#include "shell/ShellContext.h"
+#include "shell/SingleInstance.h"
+#include "shell/SystemClockSetter.h"
+#include "shell/TChangePWSForm.h"
+#include "shell/TForm1.h"
+#include "shell/TLogForm.h"
+#include "shell/TLoginForm.h"
+#include "ui/MessageBoxPrompter.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("carpark"));
+    QApplication::setApplicationVersion(QStringLiteral(CARPARK_VERSION));
+    QApplication::setApplicationDisplayName(TLoginForm::initialTitle());
+    // The main window's close ends the run, also while other windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("程序文件夹（Path.INI、数据库、images 所在）"),
+                                  QStringLiteral("DIR"));
+    parser.addOption(home);
+    parser.process(app);
+    if (parser.isSet(home))
+        AppConfig::setProgramDirOverride(parser.value(home));
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        QMessageBox box(QMessageBox::NoIcon, SingleInstance::alreadyRunningCaption(),
+                        SingleInstance::alreadyRunningMessage(), QMessageBox::Ok);
+        box.exec();
+        return 0;
+    }
+
+    MessageBoxPrompter prompter;
+    SystemClock clock;
+    SystemClockSetter clockSetter;
+    ClockSync clockSync(clockSetter);
+    ShellContext context(prompter, clock);
+
+    // Every window is created once and lives for the whole run.
+    TForm1 mainWindow(context);
+    TLoginForm loginWindow(context, mainWindow, clockSync);
+    TLogForm logWindow(context);
+    TChangePWSForm passwordWindow(context);
+    mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
+    mainWindow.setPasswordWindow(&passwordWindow);
+
+    QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
+    QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    loginWindow.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/Prompter.h"
+
+class QWidget;
+
+// Message boxes and input boxes over the active window. A message without a
+// caption carries the application's display name (the car park's name once
+// the login has read it).
+class MessageBoxPrompter final : public Prompter
+{
+public:
+    void inform(const QString &text, const QString &caption = {}) override;
+    void warn(const QString &text, const QString &caption = {}) override;
+    bool askYesNo(const QString &text, Icon icon = Icon::Question,
+                  const QString &caption = defaultQuestionCaption()) override;
+    bool askOkCancel(const QString &text, const QString &caption = defaultQuestionCaption()) override;
+    std::optional<QString> askText(const QString &caption, const QString &label, bool password = false) override;
+
+    static QString captionOrTitle(const QString &caption);
+};
