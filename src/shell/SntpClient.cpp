@@ -112,7 +112,7 @@ QDateTime SntpClient::fromNtpTimestamp(quint32 seconds, quint32 fraction)
     qint64 since1900 = seconds;
     if ((seconds & 0x80000000U) == 0)
         since1900 += EraSeconds;
-    const qint64 msecs = (qint64(fraction) * 1000) >> 32;
+    const qint64 msecs = (qint64(fraction) * 1000 + (qint64(1) << 31)) >> 32; // to the nearest millisecond
     return QDateTime::fromMSecsSinceEpoch((since1900 - SecondsFrom1900To1970) * 1000 + msecs, Qt::UTC);
 }
 

@@ -1,0 +1,90 @@
+#include "ShellFixture.h"
+
+#include "data/InitialData.h"
+#include "data/Settings.h"
+#include "shell/RestoreOffer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A whole database under the backup's name, told apart by its lot name.
+void makeBackup(const QString &dir)
+{
+    InitialContent content;
+    content.lotName = QStringLiteral("备份停车场");
+    std::unique_ptr<Db> backup
+        = Db::createFile(QDir(dir).filePath(RestoreOffer::backupFileName()), TestDatabase::password());
+    InitialData::populate(*backup, content);
+}
+
+} // namespace
+
+class tst_RestoreOffer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offer_data();
+    void offer();
+};
+
+void tst_RestoreOffer::offer_data()
+{
+    QTest::addColumn<bool>("backupPresent");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<RestoreOffer::Outcome>("outcome");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("No changes nothing") << true << false << RestoreOffer::Outcome::Declined << QString();
+    QTest::newRow("Yes puts the backup in place")
+        << true << true << RestoreOffer::Outcome::Restored << RestoreOffer::restoredMessage();
+    QTest::newRow("Yes without a backup keeps the database")
+        << false << true << RestoreOffer::Outcome::Failed << RestoreOffer::failedMessage();
+}
+
+void tst_RestoreOffer::offer()
+{
+    QFETCH(bool, backupPresent);
+    QFETCH(bool, answer);
+    QFETCH(RestoreOffer::Outcome, outcome);
+    QFETCH(QString, message);
+
+    ShellFixture f;
+    const QString database = QDir(f.dir()).filePath(RestoreOffer::databaseFileName());
+    QCOMPARE(database, f.database.path());
+    if (backupPresent)
+        makeBackup(f.dir());
+    const QByteArray before = bytesOf(database);
+
+    f.prompter.answers = {answer};
+    QCOMPARE(RestoreOffer::run(f.context, f.dir()), outcome);
+
+    QCOMPARE(f.prompter.shown.first().kind, QStringLiteral("yesno"));
+    QCOMPARE(f.prompter.shown.first().text, RestoreOffer::question());
+    QCOMPARE(f.prompter.shown.first().caption, QStringLiteral("提示"));
+    QCOMPARE(f.prompter.texts().mid(1), message.isEmpty() ? QStringList() : QStringList{message});
+    // The connection is closed before the copy, and only then.
+    QCOMPARE(f.context.hasDb(), !answer);
+
+    std::unique_ptr<Db> reopened = Db::openFile(database, TestDatabase::password());
+    const QString lotName = SettingsStore::lotName(*reopened);
+    if (outcome == RestoreOffer::Outcome::Restored) {
+        QCOMPARE(lotName, QStringLiteral("备份停车场"));
+    } else {
+        QCOMPARE(lotName, QStringLiteral("澜岫停车场"));
+        reopened.reset();
+        QCOMPARE(bytesOf(database), before);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_RestoreOffer)
+#include "tst_RestoreOffer.moc"
