@@ -1,8 +1,8 @@
 #include "charging/FeeComputation.h"
 
 #include "charging/FeeRules.h"
-#include "data/Db.h"
 #include "data/DateTimeText.h"
+#include "data/Db.h"
 #include "shell/Clock.h"
 
 #include <QScopeGuard>
@@ -42,12 +42,12 @@ void store(const FeeFields &fields, ReleaseForm &form, ConfirmBox &box)
 
 std::optional<MonthlyCardRow> monthlyCard(Db &db, const QString &cardNo)
 {
-    QSqlQuery query = db.exec(QStringLiteral("select * from 月卡表 where 卡号=:str1"),
-                              {{QStringLiteral(":str1"), cardNo}});
+    QSqlQuery query = db.exec(
+        QStringLiteral("select * from 月卡表 where 卡号=:str1"), { { QStringLiteral(":str1"), cardNo } });
     if (!query.next())
         return std::nullopt;
     const QSqlRecord record = query.record();
-    return MonthlyCardRow{
+    return MonthlyCardRow {
         DateTimeText::fromVariant(record.value(QStringLiteral("到期时间"))),
         textOf(record.value(QStringLiteral("余额"))),
     };
@@ -57,23 +57,23 @@ std::optional<MonthlyCardRow> monthlyCard(Db &db, const QString &cardNo)
 qint64 sameDayVisits(Db &db, const QString &plate, const FeeRules::SameDayWindow &window)
 {
     const QVariant rows = db.scalar(
-        QStringLiteral("select count(*) from 数据表 where 车牌号=:str3 and 进入时间>=:str1 and 进入时间<=:str2"),
-        {{QStringLiteral(":str1"), window.from},
-         {QStringLiteral(":str2"), window.to},
-         {QStringLiteral(":str3"), plate}});
+        QStringLiteral(
+            "select count(*) from 数据表 where 车牌号=:str3 and 进入时间>=:str1 and 进入时间<=:str2"),
+        { { QStringLiteral(":str1"), window.from }, { QStringLiteral(":str2"), window.to },
+            { QStringLiteral(":str3"), plate } });
     return rows.toLongLong();
 }
 
 } // namespace
 
-void FeeComputation::shijian(Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form,
-                             ConfirmBox &box)
+void FeeComputation::shijian(
+    Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form, ConfirmBox &box)
 {
     shijian(db, FeeSettings::from(settings), clock, form, box);
 }
 
-void FeeComputation::shijian(Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form,
-                             ConfirmBox &box)
+void FeeComputation::shijian(
+    Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form, ConfirmBox &box)
 {
     const WallTime now = FeeRules::wallTimeOf(clock.now());
     FeeFields fields = fieldsOf(form, box);
@@ -85,7 +85,8 @@ void FeeComputation::shijian(Db &db, const FeeSettings &settings, const Clock &c
     if (settings.sameDayReentryFree) {
         // The window follows the entry time as the card step left it.
         const FeeRules::SameDayWindow window = FeeRules::sameDayWindow(fields.entryTime);
-        sameDayRepeat = FeeRules::isSameDayRepeat(sameDayVisits(db, form.plate, window), fields.entryTime, now);
+        sameDayRepeat
+            = FeeRules::isSameDayRepeat(sameDayVisits(db, form.plate, window), fields.entryTime, now);
     }
     FeeRules::applyTariff(settings, monthlyValid, sameDayRepeat, now, fields);
 }

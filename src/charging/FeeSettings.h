@@ -10,13 +10,13 @@ struct Settings;
 struct FeeSettings
 {
     QString billingMode = BillingMode::ByDays.toString();
-    qint64 hoursPerDay = 24;           // 几小时算一天
+    qint64 hoursPerDay = 24; // 几小时算一天
     QString periodHours = QStringLiteral("0"); // 时间段, text: two modes compare it with "24"
-    qint64 freeMinutes = 0;            // a stay shorter than this is free; 0 switches it off
+    qint64 freeMinutes = 0; // a stay shorter than this is free; 0 switches it off
     // The number in the settings window's box "停留超过", as text. It holds the same
     // setting as freeMinutes; the window may show an edited value not yet saved.
     QString firstTierHours = QStringLiteral("0");
-    bool sameDayReentryFree = false;   // 当天重复进入不计费
+    bool sameDayReentryFree = false; // 当天重复进入不计费
 
     // The loaded run-time settings, with firstTierHours taken from freeMinutes.
     static FeeSettings from(const Settings &settings);

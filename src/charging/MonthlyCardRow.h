@@ -6,6 +6,6 @@
 // (a NULL column is empty text).
 struct MonthlyCardRow
 {
-    QString expiry;  // 到期时间
+    QString expiry; // 到期时间
     QString balance; // 余额
 };

@@ -79,7 +79,7 @@ QString WallTime::toText() const
     const qint64 seconds = msecsOfDay() / 1000;
     const auto two = [](qint64 v) { return QString::number(v).rightJustified(2, u'0'); };
     QString text = QString::number(year).rightJustified(4, u'0');
-    text += u'-' + two(month) + u'-' + two(day) + u' ' + two(seconds / 3600) + u':'
-        + two(seconds / 60 % 60) + u':' + two(seconds % 60);
+    text += u'-' + two(month) + u'-' + two(day) + u' ' + two(seconds / 3600) + u':' + two(seconds / 60 % 60)
+        + u':' + two(seconds % 60);
     return text;
 }

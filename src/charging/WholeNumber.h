@@ -6,7 +6,8 @@
 // around, an optional sign, decimal digits only.
 namespace WholeNumber {
 
-enum class Status {
+enum class Status
+{
     Ok,
     NotANumber,
     TooLarge, // digits only, but beyond the 64-bit range

@@ -29,13 +29,14 @@ QString text(int day, int hour, int minute)
 void addCard(Db &db, const QString &cardNo, const QString &expiry, const QVariant &balance)
 {
     db.execute(QStringLiteral("insert into 月卡表 (卡号, 到期时间, 余额) values (:str1, :str2, :str3)"),
-               {{QStringLiteral(":str1"), cardNo}, {QStringLiteral(":str2"), expiry}, {QStringLiteral(":str3"), balance}});
+        { { QStringLiteral(":str1"), cardNo }, { QStringLiteral(":str2"), expiry },
+            { QStringLiteral(":str3"), balance } });
 }
 
 void addVisit(Db &db, const QString &plate, const QString &entry)
 {
     db.execute(QStringLiteral("insert into 数据表 (车牌号, 进入时间) values (:str1, :str2)"),
-               {{QStringLiteral(":str1"), plate}, {QStringLiteral(":str2"), entry}});
+        { { QStringLiteral(":str1"), plate }, { QStringLiteral(":str2"), entry } });
 }
 
 Settings settingsFor(QStringView billingMode)
@@ -101,6 +102,7 @@ void TestFeeComputation::monthlyCardLookup_data()
     QTest::addColumn<QString>("amountDue");
     QTest::addColumn<QString>("balance");
 
+    // clang-format off
     QTest::newRow("valid card, released on its last day") << S("A001") << text(10, 8, 0) << at(10, 23, 0) << text(10, 8, 0) << S("15") << S("0") << S("0") << S("0") << S("120");
     QTest::newRow("expired card, charged from the next day") << S("A001") << text(8, 9, 0) << at(11, 10, 0) << S("2024-05-11 00:00:01") << S("9") << S("45") << S("5") << S("lookup-due") << S("120");
     QTest::newRow("expiry stored with a time of day") << S("T003") << text(8, 9, 0) << at(11, 10, 0) << S("2024-05-11 00:00:01") << S("9") << S("45") << S("5") << S("lookup-due") << S("0");
@@ -108,6 +110,7 @@ void TestFeeComputation::monthlyCardLookup_data()
     QTest::newRow("card number is data, not SQL") << S("X' or '1'='1") << text(10, 8, 0) << at(10, 9, 0) << text(10, 8, 0) << S("1") << S("5") << S("5") << S("lookup-due") << S("lookup-balance");
     QTest::newRow("no monthly card") << S("Z999") << text(10, 8, 0) << at(10, 9, 0) << text(10, 8, 0) << S("1") << S("5") << S("5") << S("lookup-due") << S("lookup-balance");
     QTest::newRow("card without a balance") << S("B002") << text(10, 8, 0) << at(10, 9, 0) << text(10, 8, 0) << S("1") << S("0") << S("0") << S("0") << S();
+    // clang-format on
 }
 
 void TestFeeComputation::monthlyCardLookup()
@@ -144,7 +147,8 @@ void TestFeeComputation::sameDayLookup_data()
     QTest::addColumn<QString>("total");
 
     const QString plate = QStringLiteral("京A'12345|");
-    const QStringList morning = {plate + text(1, 8, 0)};
+    const QStringList morning = { plate + text(1, 8, 0) };
+    // clang-format off
     QTest::newRow("re-entry released the same day is free") << morning << true << at(1, 18, 0) << QStringLiteral("0");
     QTest::newRow("re-entry released 25 h later pays a day") << morning << true << at(2, 15, 0) << QStringLiteral("30");
     QTest::newRow("setting off") << morning << false << at(1, 18, 0) << QStringLiteral("30");
@@ -153,6 +157,7 @@ void TestFeeComputation::sameDayLookup_data()
     QTest::newRow("visit at 00:00:01 counted") << QStringList{plate + QStringLiteral("2024-05-01 00:00:01")} << true << at(1, 18, 0) << QStringLiteral("0");
     QTest::newRow("visit the evening before not counted") << QStringList{plate + QStringLiteral("2024-04-30 20:00:00")} << true << at(1, 18, 0) << QStringLiteral("30");
     QTest::newRow("another plate's visit not counted") << QStringList{QStringLiteral("京A12345|") + text(1, 8, 0)} << true << at(1, 18, 0) << QStringLiteral("30");
+    // clang-format on
 }
 
 void TestFeeComputation::sameDayLookup()
@@ -207,7 +212,8 @@ void TestFeeComputation::databaseErrorStopsBeforeAnyChange()
     ConfirmBox box = boxAfterLookup();
     FakeClock clock(at(1, 10, 0));
 
-    QVERIFY_THROWS_EXCEPTION(DbError, FeeComputation::shijian(t.db(), settingsFor(BillingMode::ByDays), clock, form, box));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, FeeComputation::shijian(t.db(), settingsFor(BillingMode::ByDays), clock, form, box));
     QCOMPARE(form.total, QStringLiteral("lookup-total"));
     QCOMPARE(box.balance, QStringLiteral("lookup-balance"));
 }

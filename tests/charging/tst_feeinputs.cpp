@@ -81,8 +81,10 @@ void TestFeeInputs::wholeNumbers_data()
     QTest::newRow("blanks around") << QStringLiteral(" 7 ") << ok << 7LL;
     QTest::newRow("plus sign") << QStringLiteral("+3") << ok << 3LL;
     QTest::newRow("minus sign") << QStringLiteral("-5") << ok << -5LL;
-    QTest::newRow("64-bit maximum") << QStringLiteral("9223372036854775807") << ok << std::numeric_limits<qint64>::max();
-    QTest::newRow("64-bit minimum") << QStringLiteral("-9223372036854775808") << ok << std::numeric_limits<qint64>::min();
+    QTest::newRow("64-bit maximum") << QStringLiteral("9223372036854775807") << ok
+                                    << std::numeric_limits<qint64>::max();
+    QTest::newRow("64-bit minimum") << QStringLiteral("-9223372036854775808") << ok
+                                    << std::numeric_limits<qint64>::min();
     QTest::newRow("one past the maximum") << QStringLiteral("9223372036854775808") << large << 0LL;
     QTest::newRow("one past the minimum") << QStringLiteral("-9223372036854775809") << large << 0LL;
     QTest::newRow("twenty digits") << QStringLiteral("99999999999999999999") << large << 0LL;

@@ -51,7 +51,7 @@ FeeFields pageWith(const QString &entry, const QString &hour, const QString &day
 }
 
 FeeSettings settingsFor(const QString &billingMode, const QString &periodHours = QStringLiteral("8"),
-                        qint64 freeMinutes = 0, const QString &firstTierHours = QStringLiteral("0"))
+    qint64 freeMinutes = 0, const QString &firstTierHours = QStringLiteral("0"))
 {
     FeeSettings s;
     s.billingMode = billingMode;
@@ -115,6 +115,7 @@ void TestFeeRules::genericTariffs_data()
                   t2 = QStringLiteral("2");
 
     // Worked examples: hour price 5 (2 where given), day price 30, base price 10.
+    // clang-format off
     QTest::newRow("days: 2.5 h is one day") << byDays << p8 << 0LL << t0 << h5 << text(1, 8, 0) << at(1, 10, 30) << S("2") << S("1") << S("30");
     QTest::newRow("days: 30 h, period 8, part-day free") << byDays << p8 << 0LL << t0 << h5 << text(1, 8, 0) << at(2, 14, 0) << S("30") << S("1") << S("30");
     QTest::newRow("days: 30 h, period 24, started day counts") << byDays << p24 << 0LL << t0 << h5 << text(1, 8, 0) << at(2, 14, 0) << S("30") << S("2") << S("60");
@@ -154,6 +155,7 @@ void TestFeeRules::genericTariffs_data()
     QTest::newRow("timed: 24 h exactly, two days shown") << timed << p8 << 0LL << t0 << h5 << text(1, 8, 0) << at(2, 8, 0) << S("24") << S("2") << S("60");
     QTest::newRow("tiers: free stay under first tier minutes") << tiers << p8 << 2LL << t2 << h5 << text(1, 8, 0) << at(1, 8, 1) << S("0") << S("1") << S("0");
     QTest::newRow("entry given as a date alone") << byHours << p8 << 0LL << t0 << h5 << QStringLiteral("2024-05-01") << at(1, 3, 0) << S("3") << S("1") << S("15");
+    // clang-format on
 }
 
 void TestFeeRules::genericTariffs()
@@ -167,8 +169,8 @@ void TestFeeRules::genericTariffs()
     QFETCH(QDateTime, now);
 
     FeeFields f = pageWith(entry, hourPrice, QStringLiteral("30"), QStringLiteral("10"));
-    FeeRules::compute(settingsFor(billingMode, periodHours, freeMinutes, firstTierHours), std::nullopt, 1, wall(now),
-                      f);
+    FeeRules::compute(
+        settingsFor(billingMode, periodHours, freeMinutes, firstTierHours), std::nullopt, 1, wall(now), f);
 
     QTEST(f.hours, "hours");
     QTEST(f.days, "days");
@@ -196,9 +198,11 @@ void TestFeeRules::siteTariffs_data()
     const QString lanchuan = mode(BillingMode::Lanchuan);
     const QString donggang = mode(BillingMode::Donggang);
     const QString qinglan = mode(BillingMode::Qinglan);
-    const QString bw = QStringLiteral("5,15,25"), np = QStringLiteral("5,20,10"), lc = QStringLiteral("3,8,15"),
-                  dg = QStringLiteral("5,10,20"), ql = QStringLiteral("3,20,5"), c0 = QStringLiteral("0");
+    const QString bw = QStringLiteral("5,15,25"), np = QStringLiteral("5,20,10"),
+                  lc = QStringLiteral("3,8,15"), dg = QStringLiteral("5,10,20"),
+                  ql = QStringLiteral("3,20,5"), c0 = QStringLiteral("0");
 
+    // clang-format off
     QTest::newRow("beiwan: 5 h, hour price") << beiwan << bw << c0 << 0LL << text(1, 8, 0) << at(1, 13, 0) << S("5") << S("0") << S("5");
     QTest::newRow("beiwan: 12 h, day price") << beiwan << bw << c0 << 0LL << text(1, 8, 0) << at(1, 20, 0) << S("12") << S("0") << S("15");
     QTest::newRow("beiwan: 60 h, base price") << beiwan << bw << c0 << 0LL << text(1, 8, 0) << at(3, 20, 0) << S("60") << S("2") << S("25");
@@ -237,6 +241,7 @@ void TestFeeRules::siteTariffs_data()
     QTest::newRow("donggang: free stay by the real entry") << donggang << dg << c0 << 30LL << text(1, 8, 35, 12) << at(1, 9, 0) << S("1") << S("0") << S("0");
     QTest::newRow("beiwan: free stay") << beiwan << bw << c0 << 30LL << text(1, 8, 0) << at(1, 8, 20) << S("0") << S("0") << S("0");
     QTest::newRow("lanchuan: free minutes ignored") << lanchuan << lc << c0 << 30LL << text(1, 8, 0) << at(1, 8, 20) << S("0") << S("0") << S("3");
+    // clang-format on
 }
 
 void TestFeeRules::siteTariffs()
@@ -273,8 +278,8 @@ void TestFeeRules::freeStayShortcutLeavesHours()
     QFETCH(QString, billingMode);
     // A valid monthly card too: the shortcut ends the computation before its rule.
     FeeFields f = pageWith(text(1, 8, 0), QStringLiteral("5"), QStringLiteral("30"), QStringLiteral("10"));
-    FeeRules::compute(settingsFor(billingMode, QStringLiteral("8"), 15), MonthlyCardRow{text(10, 0, 0), QStringLiteral("40")},
-                      1, wall(at(1, 8, 10)), f);
+    FeeRules::compute(settingsFor(billingMode, QStringLiteral("8"), 15),
+        MonthlyCardRow { text(10, 0, 0), QStringLiteral("40") }, 1, wall(at(1, 8, 10)), f);
 
     QCOMPARE(f.hours, QStringLiteral("lookup-hours"));
     QCOMPARE(f.days, QStringLiteral("0"));
@@ -302,6 +307,7 @@ void TestFeeRules::monthlyCard_data()
     const QString byHours = mode(BillingMode::ByHours);
     const QString expiry = QStringLiteral("2024-05-10 00:00:00");
 
+    // clang-format off
     QTest::newRow("valid through the expiry day") << byHours << true << expiry << text(10, 8, 0) << at(10, 23, 0) << text(10, 8, 0) << S("15") << S("0") << S("0") << S("0") << S("120");
     QTest::newRow("expired: charged from 00:00:01 after expiry") << byHours << true << expiry << text(8, 9, 0) << at(11, 10, 0) << S("2024-05-11 00:00:01") << S("9") << S("45") << S("5") << S("lookup-due") << S("120");
     QTest::newRow("expired: entered after expiry keeps entry") << byHours << true << expiry << text(11, 8, 0) << at(11, 10, 0) << text(11, 8, 0) << S("2") << S("10") << S("5") << S("lookup-due") << S("120");
@@ -314,6 +320,7 @@ void TestFeeRules::monthlyCard_data()
     QTest::newRow("beiwan charges a valid card") << mode(BillingMode::Beiwan) << true << expiry << text(10, 8, 0) << at(10, 13, 0) << text(10, 8, 0) << S("5") << S("5") << S("5") << S("lookup-due") << S("120");
     QTest::newRow("nanping: custom fee waived too") << mode(BillingMode::Nanping) << true << expiry << text(10, 8, 0) << at(10, 13, 0) << text(10, 8, 0) << S("5") << S("0") << S("0") << S("0") << S("120");
     QTest::newRow("fallback zeroes the prices") << QString() << true << expiry << text(10, 8, 0) << at(10, 13, 0) << text(10, 8, 0) << S("lookup-hours") << S("0") << S("0") << S("0") << S("120");
+    // clang-format on
 }
 
 void TestFeeRules::monthlyCard()
@@ -328,7 +335,7 @@ void TestFeeRules::monthlyCard()
     f.customFee = QStringLiteral("7");
     std::optional<MonthlyCardRow> card;
     if (hasCard)
-        card = MonthlyCardRow{expiry, QStringLiteral("120")};
+        card = MonthlyCardRow { expiry, QStringLiteral("120") };
     FeeRules::compute(settingsFor(billingMode), card, 1, wall(now), f);
 
     QTEST(f.entryTime, "entryAfter");
@@ -350,6 +357,7 @@ void TestFeeRules::sameDayReentry_data()
     QTest::addColumn<QString>("total");
 
     const QString byDays = mode(BillingMode::ByDays);
+    // clang-format off
     QTest::newRow("second visit, same day: free") << byDays << true << 2LL << at(1, 18, 0) << QStringLiteral("0");
     QTest::newRow("second visit, 25 h later: one day") << byDays << true << 2LL << at(2, 15, 0) << QStringLiteral("30");
     QTest::newRow("second visit, exactly 24 h: free") << byDays << true << 2LL << at(2, 14, 0) << QStringLiteral("0");
@@ -357,6 +365,7 @@ void TestFeeRules::sameDayReentry_data()
     QTest::newRow("setting off: charged") << byDays << false << 2LL << at(1, 18, 0) << QStringLiteral("30");
     QTest::newRow("by hours: free") << mode(BillingMode::ByHours) << true << 3LL << at(1, 18, 0) << QStringLiteral("0");
     QTest::newRow("timed period ignores it") << mode(BillingMode::TimedPeriod) << true << 2LL << at(1, 18, 0) << QStringLiteral("15");
+    // clang-format on
 }
 
 void TestFeeRules::sameDayReentry()
@@ -386,9 +395,11 @@ void TestFeeRules::fallbackKeepsLoadedValues_data()
     QTest::addColumn<QString>("billingMode");
     QTest::addColumn<qint64>("freeMinutes");
     QTest::addColumn<QString>("total");
+    // clang-format off
     QTest::newRow("empty mode") << QString() << 0LL << QStringLiteral("lookup-total");
     QTest::newRow("unknown mode") << QStringLiteral("按天数计算 ") << 0LL << QStringLiteral("lookup-total");
     QTest::newRow("empty mode, free stay") << QString() << 30LL << QStringLiteral("0");
+    // clang-format on
 }
 
 void TestFeeRules::fallbackKeepsLoadedValues()
@@ -396,7 +407,8 @@ void TestFeeRules::fallbackKeepsLoadedValues()
     QFETCH(QString, billingMode);
     QFETCH(qint64, freeMinutes);
     FeeFields f = pageWith(text(1, 8, 0), QStringLiteral("5"), QStringLiteral("30"), QStringLiteral("10"));
-    FeeRules::compute(settingsFor(billingMode, QStringLiteral("8"), freeMinutes), std::nullopt, 1, wall(at(1, 8, 20)), f);
+    FeeRules::compute(
+        settingsFor(billingMode, QStringLiteral("8"), freeMinutes), std::nullopt, 1, wall(at(1, 8, 20)), f);
     QCOMPARE(f.hours, QStringLiteral("lookup-hours"));
     QCOMPARE(f.days, QStringLiteral("lookup-days"));
     QTEST(f.total, "total");
@@ -427,6 +439,7 @@ void TestFeeRules::errorsStopWithWrittenFieldsKept_data()
                   thirty = QStringLiteral("30"), zero = QStringLiteral("0");
     namespace M = FeeMessages;
 
+    // clang-format off
     QTest::newRow("hours per day 0") << byDays << 0LL << p8 << t0 << entry << five << thirty << zero << S()
                                      << M::hoursPerDayInvalid(0) << untouchedH << untouchedD << untouchedT << untouchedB;
     QTest::newRow("hours per day negative") << mode(BillingMode::Qinglan) << -24LL << p8 << t0 << entry << five << thirty << zero << S()
@@ -453,6 +466,7 @@ void TestFeeRules::errorsStopWithWrittenFieldsKept_data()
                                                                     << M::entryTimeInvalid(S("昨天")) << untouchedH << untouchedD << untouchedT << S("120");
     QTest::newRow("card expiry not a date") << byDays << 24LL << p8 << t0 << entry << five << thirty << zero << S("下月")
                                             << M::expiryInvalid(S("下月")) << untouchedH << untouchedD << untouchedT << S("120");
+    // clang-format on
 }
 
 void TestFeeRules::errorsStopWithWrittenFieldsKept()
@@ -474,7 +488,7 @@ void TestFeeRules::errorsStopWithWrittenFieldsKept()
     s.hoursPerDay = hoursPerDay;
     std::optional<MonthlyCardRow> card;
     if (!expiry.isNull())
-        card = MonthlyCardRow{expiry, QStringLiteral("120")};
+        card = MonthlyCardRow { expiry, QStringLiteral("120") };
 
     try {
         FeeRules::compute(s, card, 1, wall(at(1, 14, 0)), f);
@@ -490,32 +504,47 @@ void TestFeeRules::errorsStopWithWrittenFieldsKept()
 
 void TestFeeRules::sweepNeverCrashesNorWraps()
 {
-    const QString modes[] = {mode(BillingMode::ByDays),  mode(BillingMode::TimedPeriod), mode(BillingMode::PeriodTiers),
-                             mode(BillingMode::BasePlusHours), mode(BillingMode::ByHours), mode(BillingMode::Beiwan),
-                             mode(BillingMode::Nanping), mode(BillingMode::Lanchuan), mode(BillingMode::Donggang),
-                             mode(BillingMode::Qinglan), QString()};
+    const QString modes[] = { mode(BillingMode::ByDays), mode(BillingMode::TimedPeriod),
+        mode(BillingMode::PeriodTiers), mode(BillingMode::BasePlusHours), mode(BillingMode::ByHours),
+        mode(BillingMode::Beiwan), mode(BillingMode::Nanping), mode(BillingMode::Lanchuan),
+        mode(BillingMode::Donggang), mode(BillingMode::Qinglan), QString() };
     const QString numbers[] = {
-        QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("-5"), QStringLiteral("24"), QStringLiteral("30"),
-        QStringLiteral("2147483647"), QStringLiteral("-2147483648"), QStringLiteral("4294967296"),
-        QStringLiteral("9223372036854775807"), QStringLiteral("-9223372036854775808"),
-        QStringLiteral("99999999999999999999"), QString(), QStringLiteral("abc"), QStringLiteral(" 7 "),
+        QStringLiteral("0"),
+        QStringLiteral("5"),
+        QStringLiteral("-5"),
+        QStringLiteral("24"),
+        QStringLiteral("30"),
+        QStringLiteral("2147483647"),
+        QStringLiteral("-2147483648"),
+        QStringLiteral("4294967296"),
+        QStringLiteral("9223372036854775807"),
+        QStringLiteral("-9223372036854775808"),
+        QStringLiteral("99999999999999999999"),
+        QString(),
+        QStringLiteral("abc"),
+        QStringLiteral(" 7 "),
     };
-    const qint64 wholes[] = {std::numeric_limits<qint64>::min(), -24, -1, 0, 1, 7, 24, 25, 100000,
-                             std::numeric_limits<qint64>::max()};
+    const qint64 wholes[] = { std::numeric_limits<qint64>::min(), -24, -1, 0, 1, 7, 24, 25, 100000,
+        std::numeric_limits<qint64>::max() };
     const QString entries[] = {
-        QStringLiteral("0001-01-01 00:00:00"), QStringLiteral("9999-12-31 23:59:59"), text(1, 8, 0), text(3, 2, 0),
-        QStringLiteral("2024-02-29 12:00:00"), QStringLiteral("2024-05-01"), QStringLiteral("not a time"),
+        QStringLiteral("0001-01-01 00:00:00"),
+        QStringLiteral("9999-12-31 23:59:59"),
+        text(1, 8, 0),
+        text(3, 2, 0),
+        QStringLiteral("2024-02-29 12:00:00"),
+        QStringLiteral("2024-05-01"),
+        QStringLiteral("not a time"),
     };
-    const QDateTime nows[] = {QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
-                              at(1, 8, 0), at(2, 9, 30, 15, 500), at(31, 23, 59)};
-    const QString expiries[] = {QStringLiteral("2024-05-10 00:00:00"), QStringLiteral("2024-04-01 13:00:00"),
-                                QStringLiteral("9999-12-31 00:00:00"), QStringLiteral("0001-01-01"), QString(),
-                                QStringLiteral("??")};
+    const QDateTime nows[]
+        = { QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+              at(1, 8, 0), at(2, 9, 30, 15, 500), at(31, 23, 59) };
+    const QString expiries[] = { QStringLiteral("2024-05-10 00:00:00"), QStringLiteral("2024-04-01 13:00:00"),
+        QStringLiteral("9999-12-31 00:00:00"), QStringLiteral("0001-01-01"), QString(),
+        QStringLiteral("??") };
 
     QRandomGenerator random(20240501);
-    const auto pick = [&random](const auto &values) {
-        return values[random.bounded(int(std::size(values)))];
-    };
+    const auto pick
+        = [&random](const auto &values) { return values[random.bounded(int(std::size(values)))]; };
     int computed = 0;
     int refused = 0;
     for (int i = 0; i < 30000; ++i) {
@@ -530,7 +559,7 @@ void TestFeeRules::sweepNeverCrashesNorWraps()
         f.customFee = pick(numbers);
         std::optional<MonthlyCardRow> card;
         if (random.bounded(2) == 1)
-            card = MonthlyCardRow{pick(expiries), pick(numbers)};
+            card = MonthlyCardRow { pick(expiries), pick(numbers) };
         const FeeFields before = f;
 
         try {

@@ -21,7 +21,7 @@ namespace {
 
 double childCpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -32,8 +32,17 @@ double childCpuSeconds()
 QByteArray generate(int lines)
 {
     static const char *const modes[] = {
-        "按天数计算", "按时间段计时收费", "按时间段基价时价日价", "按基价+(小时*时价)收费", "按小时计算",
-        "北湾保管场", "南屏雪松停车场", "岚川物流停车场", "东港停车场", "青岚停车场", "",
+        "按天数计算",
+        "按时间段计时收费",
+        "按时间段基价时价日价",
+        "按基价+(小时*时价)收费",
+        "按小时计算",
+        "北湾保管场",
+        "南屏雪松停车场",
+        "岚川物流停车场",
+        "东港停车场",
+        "青岚停车场",
+        "",
     };
     QRandomGenerator random(20240501);
     const QDateTime base(QDate(2024, 5, 1), QTime(0, 0));
@@ -53,10 +62,12 @@ QByteArray generate(int lines)
         line += "\", \"free-minutes\": " + QByteArray::number(random.bounded(3) * 15);
         line += ", \"first-tier-hours\": \"2\", \"custom-fee\": \"0\"";
         if (random.bounded(5) == 0)
-            line += ", \"card-expiry\": \"" + entry.addDays(random.bounded(-3, 3)).date().toString(u"yyyy-MM-dd").toUtf8()
+            line += ", \"card-expiry\": \""
+                + entry.addDays(random.bounded(-3, 3)).date().toString(u"yyyy-MM-dd").toUtf8()
                 + "\", \"card-balance\": \"100\"";
         if (random.bounded(3) == 0)
-            line += ", \"same-day-reentry-free\": \"是\", \"same-day-count\": " + QByteArray::number(random.bounded(1, 4));
+            line += ", \"same-day-reentry-free\": \"是\", \"same-day-count\": "
+                + QByteArray::number(random.bounded(1, 4));
         line += "}\n";
         out += line;
     }
@@ -92,13 +103,13 @@ int main(int argc, char *argv[])
     {
         QProcess check;
         check.setStandardInputFile(input.fileName());
-        check.start(binary, {QStringLiteral("--jsonl")});
+        check.start(binary, { QStringLiteral("--jsonl") });
         check.waitForFinished(-1);
         const QByteArray output = check.readAllStandardOutput();
         const qsizetype results = output.count('\n');
         if (check.exitCode() != 0 || results != lines || output.contains("\"error\"")) {
-            std::fprintf(stderr, "the tool did not compute every case (exit %d, %lld lines)\n", check.exitCode(),
-                         static_cast<long long>(results));
+            std::fprintf(stderr, "the tool did not compute every case (exit %d, %lld lines)\n",
+                check.exitCode(), static_cast<long long>(results));
             return 1;
         }
     }
@@ -111,7 +122,7 @@ int main(int argc, char *argv[])
         const double cpuBefore = childCpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        process.start(binary, {QStringLiteral("--jsonl")});
+        process.start(binary, { QStringLiteral("--jsonl") });
         process.waitForFinished(-1);
         wall.push_back(double(timer.nsecsElapsed()) / 1e9);
         cpu.push_back(childCpuSeconds() - cpuBefore);
@@ -122,7 +133,8 @@ int main(int argc, char *argv[])
         const size_t n = values.size();
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
-    std::printf("carpark-tariff --jsonl, %d lines, %d runs: median cpu %.3f s, median wall %.3f s, %.2f us cpu per case\n",
-                lines, runs, median(cpu), median(wall), median(cpu) / lines * 1e6);
+    std::printf("carpark-tariff --jsonl, %d lines, %d runs: median cpu %.3f s, median wall %.3f s, %.2f us "
+                "cpu per case\n",
+        lines, runs, median(cpu), median(wall), median(cpu) / lines * 1e6);
     return 0;
 }

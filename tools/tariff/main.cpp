@@ -1,6 +1,8 @@
 // carpark-tariff: the release page's fee computation from the command line, for
 // administrators checking a tariff and for scripts running many cases at once.
 
+#include "FlatJson.h"
+
 #include "charging/BillingMode.h"
 #include "charging/ChineseAmount.h"
 #include "charging/FeeRules.h"
@@ -9,9 +11,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +18,13 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
-enum Key {
+enum Key
+{
     BillingModeKey,
     EntryTimeKey,
     NowKey,
@@ -48,10 +50,26 @@ enum Key {
 
 // Flag names without their leading dashes; also the keys of a --jsonl line.
 constexpr std::array<QStringView, KeyCount> KeyNames = {
-    u"billing-mode", u"entry-time",  u"now",        u"hour-price",       u"day-price",
-    u"base-price",   u"custom-fee",  u"hours-per-day", u"period-hours",  u"free-minutes",
-    u"first-tier-hours", u"same-day-reentry-free", u"same-day-count", u"card-expiry", u"card-balance",
-    u"hours",        u"days",        u"total",      u"amount-due",       u"balance",
+    u"billing-mode",
+    u"entry-time",
+    u"now",
+    u"hour-price",
+    u"day-price",
+    u"base-price",
+    u"custom-fee",
+    u"hours-per-day",
+    u"period-hours",
+    u"free-minutes",
+    u"first-tier-hours",
+    u"same-day-reentry-free",
+    u"same-day-count",
+    u"card-expiry",
+    u"card-balance",
+    u"hours",
+    u"days",
+    u"total",
+    u"amount-due",
+    u"balance",
 };
 
 constexpr QStringView Yes = u"是";
@@ -64,6 +82,22 @@ std::optional<Key> keyNamed(QStringView name)
 {
     for (int i = 0; i < KeyCount; ++i) {
         if (KeyNames[i] == name)
+            return Key(i);
+    }
+    return std::nullopt;
+}
+
+// The names are ASCII, so a UTF-8 key compares byte for byte.
+std::optional<Key> keyNamed(QByteArrayView name)
+{
+    for (int i = 0; i < KeyCount; ++i) {
+        const QStringView known = KeyNames[i];
+        if (known.size() != name.size())
+            continue;
+        qsizetype j = 0;
+        while (j < name.size() && known[j].unicode() == static_cast<unsigned char>(name[j]))
+            ++j;
+        if (j == name.size())
             return Key(i);
     }
     return std::nullopt;
@@ -120,18 +154,19 @@ Outcome evaluate(const Case &c, const WallTime &startTime)
         settings.periodHours = valueOr(c, PeriodHoursKey, u"0");
         settings.freeMinutes = wholeNumberOf(c, FreeMinutesKey, 0);
         // The settings window shows the free-stay minutes in this box unless edited.
-        settings.firstTierHours = c[FirstTierHoursKey] ? *c[FirstTierHoursKey]
-                                                       : QString::number(settings.freeMinutes);
+        settings.firstTierHours
+            = c[FirstTierHoursKey] ? *c[FirstTierHoursKey] : QString::number(settings.freeMinutes);
         const QString reentry = valueOr(c, SameDayReentryFreeKey, No);
         if (reentry != Yes && reentry != No)
-            fail(QStringLiteral("%1 的值应为“是”或“否”，而不是“%2”").arg(flagName(SameDayReentryFreeKey), reentry));
+            fail(QStringLiteral("%1 的值应为“是”或“否”，而不是“%2”")
+                     .arg(flagName(SameDayReentryFreeKey), reentry));
         settings.sameDayReentryFree = reentry == Yes;
         const qint64 sameDayRows = wholeNumberOf(c, SameDayCountKey, 1);
         const WallTime now = c[NowKey] ? timeOf(c, NowKey) : startTime;
 
         std::optional<MonthlyCardRow> card;
         if (c[CardExpiryKey] || c[CardBalanceKey])
-            card = MonthlyCardRow{valueOr(c, CardExpiryKey, {}), valueOr(c, CardBalanceKey, {})};
+            card = MonthlyCardRow { valueOr(c, CardExpiryKey, {}), valueOr(c, CardBalanceKey, {}) };
 
         FeeFields &f = outcome.fields;
         f.entryTime = *c[EntryTimeKey];
@@ -152,11 +187,13 @@ Outcome evaluate(const Case &c, const WallTime &startTime)
     return outcome;
 }
 
-void appendJsonString(QByteArray &out, const QString &text)
+// Output goes through std::string: appending single characters to it is far
+// cheaper than to QByteArray, and every result line appends a few hundred.
+void appendJsonString(std::string &out, const QString &text)
 {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
+    for (const char ch : std::as_const(utf8)) {
         const auto byte = static_cast<unsigned char>(ch);
         if (ch == '"' || ch == '\\') {
             out += '\\';
@@ -173,7 +210,7 @@ void appendJsonString(QByteArray &out, const QString &text)
     out += '"';
 }
 
-void appendOutcome(QByteArray &out, const Outcome &outcome)
+void appendOutcome(std::string &out, const Outcome &outcome)
 {
     if (!outcome.error.isEmpty()) {
         out += "{\"error\": ";
@@ -183,9 +220,14 @@ void appendOutcome(QByteArray &out, const Outcome &outcome)
     }
     const FeeFields &f = outcome.fields;
     const std::pair<const char *, const QString *> fields[] = {
-        {"hours", &f.hours},         {"days", &f.days},           {"total", &f.total},
-        {"entryTime", &f.entryTime}, {"hourPrice", &f.hourPrice}, {"dayPrice", &f.dayPrice},
-        {"amountDue", &f.amountDue}, {"balance", &f.balance},
+        { "hours", &f.hours },
+        { "days", &f.days },
+        { "total", &f.total },
+        { "entryTime", &f.entryTime },
+        { "hourPrice", &f.hourPrice },
+        { "dayPrice", &f.dayPrice },
+        { "amountDue", &f.amountDue },
+        { "balance", &f.balance },
     };
     out += '{';
     bool first = true;
@@ -201,50 +243,32 @@ void appendOutcome(QByteArray &out, const Outcome &outcome)
     out += "}\n";
 }
 
+void writeOut(std::string_view bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
 void writeOut(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    writeOut(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-// A JSON value of a --jsonl line as the text a flag would carry.
-QString textOfJson(const QJsonValue &value, const QString &key)
+Case caseOfLine(QByteArrayView line, const Case &defaults)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        // Whole numbers arrive as 64-bit integers; others in their shortest form,
-        // which the tariff then refuses where it needs a whole number.
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return QString::number(number.toLongLong());
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    fail(QStringLiteral("参数 %1 的值必须是文本或数字").arg(key));
-}
-
-Case caseOfLine(const QByteArray &line, const Case &defaults)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        fail(QStringLiteral("此行不是有效的JSON：%1").arg(parseError.errorString()));
-    if (!document.isObject())
-        fail(QStringLiteral("此行不是JSON对象"));
     Case c = defaults;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const std::optional<Key> key = keyNamed(it.key());
+    FlatJson::readObject(line, [&c](QByteArrayView name, const QString &value) {
+        const std::optional<Key> key = keyNamed(name);
         if (!key)
-            fail(QStringLiteral("未知参数：%1").arg(it.key()));
-        c[*key] = textOfJson(it.value(), it.key());
-    }
+            fail(QStringLiteral("未知参数：%1").arg(QString::fromUtf8(name)));
+        c[*key] = value;
+    });
     return c;
 }
 
 int runJsonLines(const Case &defaults, const WallTime &startTime)
 {
     bool anyError = false;
-    QByteArray out;
+    std::string out;
     out.reserve(1 << 17);
     QByteArray pending;
     char buffer[1 << 16];
@@ -262,7 +286,7 @@ int runJsonLines(const Case &defaults, const WallTime &startTime)
         }
         qsizetype start = 0;
         for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', start)) {
-            QByteArray line = pending.mid(start, end - start);
+            QByteArrayView line(pending.constData() + start, end - start);
             start = end + 1;
             if (line.endsWith('\r'))
                 line.chop(1);
@@ -353,7 +377,7 @@ int runMain(const QStringList &args)
         return runJsonLines(flags, startTime);
 
     const Outcome outcome = evaluate(flags, startTime);
-    QByteArray out;
+    std::string out;
     appendOutcome(out, outcome);
     writeOut(out);
     return outcome.error.isEmpty() ? 0 : 1;
@@ -370,7 +394,7 @@ int main(int argc, char *argv[])
     try {
         status = runMain(args);
     } catch (const DbError &error) {
-        QByteArray out;
+        std::string out;
         out += "{\"error\": ";
         appendJsonString(out, error.message());
         out += "}\n";
