@@ -14,6 +14,7 @@
 #include "shell/WorkFiles.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -432,12 +433,20 @@ bool TForm1::handleShortcut(int key)
 }
 
 // The window sees every key before the focused control: the platform delivers
-// keys to the window first, and the filter lets them go on to the control.
+// keys to the window first, and the filter lets them go on to the control that
+// had the focus when the key was pressed, also when the shortcut moved it.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_keyWindow && event->type() == QEvent::KeyPress)
-        handleShortcut(static_cast<QKeyEvent *>(event)->key());
-    return QMainWindow::eventFilter(watched, event);
+    if (watched != m_keyWindow || event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const QPointer<QObject> receiver = m_keyWindow->focusObject();
+    if (!handleShortcut(key->key()) || !receiver || m_keyWindow->focusObject() == receiver)
+        return false;
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                   key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(receiver, &copy);
+    return true;
 }
 
 void TForm1::showEvent(QShowEvent *event)

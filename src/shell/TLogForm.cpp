@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -38,6 +39,7 @@ TLogForm::TLogForm(ShellContext &context, QWidget *parent)
     , m_from(dateEdit(QStringLiteral("fromDate"), this))
     , m_to(dateEdit(QStringLiteral("toDate"), this))
     , m_grid(new QTableWidget(0, ColumnCount, this))
+    , m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("TLogForm"));
     setWindowTitle(QStringLiteral("操作日志"));
@@ -58,14 +60,14 @@ TLogForm::TLogForm(ShellContext &context, QWidget *parent)
     m_grid->setColumnWidth(TimeColumn, 170);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    QAction *refreshAction = m_menu.addAction(QStringLiteral("刷新数据"));
+    QAction *refreshAction = m_menu->addAction(QStringLiteral("刷新数据"));
     refreshAction->setObjectName(QStringLiteral("refreshAction"));
-    m_menu.addSeparator();
-    QAction *deleteAction = m_menu.addAction(QStringLiteral("删除所选数据"));
+    m_menu->addSeparator();
+    QAction *deleteAction = m_menu->addAction(QStringLiteral("删除所选数据"));
     deleteAction->setObjectName(QStringLiteral("deleteAction"));
-    m_menu.addSeparator();
-    m_menu.addAction(QStringLiteral("取消"))->setObjectName(QStringLiteral("cancelAction"));
-    m_menu.setObjectName(QStringLiteral("logMenu"));
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("取消"))->setObjectName(QStringLiteral("cancelAction"));
+    m_menu->setObjectName(QStringLiteral("logMenu"));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("请选择查询时间段"), this));
@@ -84,7 +86,7 @@ TLogForm::TLogForm(ShellContext &context, QWidget *parent)
     connect(refreshAction, &QAction::triggered, this, &TLogForm::refresh);
     connect(deleteAction, &QAction::triggered, this, &TLogForm::deleteSelected);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_menu.popup(m_grid->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     auto *findShortcut = new QShortcut(QKeySequence::Find, this);
     connect(findShortcut, &QShortcut::activated, this, &TLogForm::find);
 }

@@ -3,12 +3,12 @@
 #include "shell/OperationLog.h"
 
 #include <QDate>
-#include <QMenu>
 #include <QWidget>
 
 #include <optional>
 
 class QDateEdit;
+class QMenu;
 class QTableWidget;
 class ShellContext;
 
@@ -51,6 +51,6 @@ private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     QTableWidget *m_grid;
-    QMenu m_menu;
+    QMenu *m_menu;
     std::optional<Range> m_lastSearch;
 };

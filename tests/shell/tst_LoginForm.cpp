@@ -1,0 +1,271 @@
+#include "RecordingClockSetter.h"
+#include "ShellFixture.h"
+
+#include "data/PathIni.h"
+#include "data/TextCodec.h"
+#include "shell/ClockSync.h"
+#include "shell/LoginService.h"
+#include "shell/StatusTexts.h"
+#include "shell/TForm1.h"
+#include "shell/TLoginForm.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The login window and the main window on a program folder whose Path.INI names
+// the fixture's database. Rows are added through f.db() before create().
+struct LoginWindows
+{
+    ShellFixture f;
+    RecordingClockSetter setter;
+    ClockSync clockSync{setter, 1, 100};
+    std::unique_ptr<TForm1> main;
+    std::unique_ptr<TLoginForm> login;
+
+    LoginWindows() { PathIni::write(f.dir(), QStringLiteral("ProjData.fdm")); }
+
+    void create()
+    {
+        f.context.closeDb(); // the login opens its own
+        main = std::make_unique<TForm1>(f.context);
+        login = std::make_unique<TLoginForm>(f.context, *main, clockSync);
+    }
+
+    // Shows the login window and waits until its preparation has ended.
+    bool showAndPrepare()
+    {
+        login->show();
+        return QTest::qWaitFor([this] { return loginButton()->isEnabled() || !f.prompter.shown.isEmpty(); });
+    }
+
+    QComboBox *account() const { return login->findChild<QComboBox *>(QStringLiteral("accountBox")); }
+    QLineEdit *password() const { return login->findChild<QLineEdit *>(QStringLiteral("passwordBox")); }
+    QLineEdit *path() const { return login->findChild<QLineEdit *>(QStringLiteral("databasePathBox")); }
+    QPushButton *loginButton() const { return login->findChild<QPushButton *>(QStringLiteral("loginButton")); }
+    QLabel *title() const { return login->findChild<QLabel *>(QStringLiteral("titleLabel")); }
+    QString welcome() const { return main->findChild<QLabel *>(QStringLiteral("welcomePanel"))->text(); }
+
+    void type(const QString &accountName, const QString &passwordText)
+    {
+        account()->setEditText(accountName);
+        password()->setText(passwordText);
+    }
+
+    QString pathIniLine() const
+    {
+        QFile file(QDir(f.dir()).filePath(PathIni::fileName()));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return TextCodec::splitLines(TextCodec::fromGb18030(file.readAll())).value(1);
+    }
+};
+
+QStringList labelTexts(const QWidget *window)
+{
+    QStringList texts;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+class tst_LoginForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controlsAndPreparation();
+    void passwordPresetIsASetting();
+    void enterInThePasswordBoxLogsIn();
+    void refusalKeepsTheWindow_data();
+    void refusalKeepsTheWindow();
+    void welcomeLineShowsTheMostRecentLogin();
+    void chosenDatabaseIsTheOneWorkedOn();
+    void missingPathIniEndsTheProgram();
+    void unopenableDatabaseKeepsLoginDisabled();
+};
+
+void tst_LoginForm::controlsAndPreparation()
+{
+    LoginWindows w;
+    w.create();
+    QCOMPARE(w.login->windowTitle(), QStringLiteral("登录->"));
+    QVERIFY(w.login->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(w.title()->text(), QStringLiteral("澜岫停车场收费软件"));
+    QCOMPARE(w.password()->text(), QStringLiteral("731"));
+    QCOMPARE(w.password()->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.path()->text(), QStringLiteral("请选择一个套账数据库。"));
+    QVERIFY(!w.loginButton()->isEnabled());
+    QVERIFY(w.account()->isEditable());
+    const QStringList captions = labelTexts(w.login.get());
+    for (const QString &caption : {QStringLiteral("姓 名："), QStringLiteral("密 码："), QStringLiteral("套 账：")})
+        QVERIFY2(captions.contains(caption), qPrintable(caption));
+
+    QVERIFY(w.showAndPrepare());
+    QVERIFY(w.f.prompter.shown.isEmpty());
+    QVERIFY(w.loginButton()->isEnabled());
+    QCOMPARE(w.title()->text(), QStringLiteral("澜岫停车场"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("澜岫停车场"));
+    QCOMPARE(w.main->windowTitle(), QStringLiteral("澜岫停车场"));
+    QCOMPARE(w.path()->text(), QStringLiteral("ProjData.fdm"));
+    QCOMPARE(w.account()->currentText(), QStringLiteral("admin"));
+    QCOMPARE(w.login->focusWidget(), w.password());
+    QVERIFY(!w.main->isVisible());
+}
+
+void tst_LoginForm::passwordPresetIsASetting()
+{
+    qputenv("CARPARK_LOGIN_PRESET", "0000");
+    LoginWindows w;
+    w.create();
+    qunsetenv("CARPARK_LOGIN_PRESET");
+    QCOMPARE(w.password()->text(), QStringLiteral("0000"));
+}
+
+void tst_LoginForm::enterInThePasswordBoxLogsIn()
+{
+    LoginWindows w;
+    w.f.db().execute(QStringLiteral("update 登陆表 set 时间='2024-05-01 08:00:00' where 帐号='admin'"));
+    w.create();
+    QVERIFY(w.showAndPrepare());
+    w.password()->clear();
+    QTest::keyClicks(w.password(), QStringLiteral("admin"));
+    QTest::keyClick(w.password(), Qt::Key_Return);
+
+    QVERIFY(w.f.prompter.shown.isEmpty());
+    QVERIFY(!w.login->isVisible());
+    QVERIFY(w.main->isVisible());
+    QCOMPARE(w.main->currentPage(), TForm1::Page::InLot);
+    QCOMPARE(w.welcome(), QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
+    QCOMPARE(w.f.context.session().currentPassword, QStringLiteral("admin"));
+    QCOMPARE(w.pathIniLine(), QStringLiteral("ProjData.fdm"));
+    QCOMPARE(ShellFixture::logRows(w.f.db()), QStringList{QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
+}
+
+void tst_LoginForm::refusalKeepsTheWindow_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("wrong password") << "admin" << "Admin";
+    QTest::newRow("account in other case") << "ADMIN" << "admin";
+    QTest::newRow("empty account box") << "" << "admin";
+}
+
+void tst_LoginForm::refusalKeepsTheWindow()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+
+    LoginWindows w;
+    w.create();
+    QVERIFY(w.showAndPrepare());
+    w.type(account, password);
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+
+    QCOMPARE(w.f.prompter.texts(), QStringList{LoginService::wrongCredentialsMessage()});
+    QVERIFY(w.login->isVisible());
+    QVERIFY(!w.main->isVisible());
+    QCOMPARE(w.account()->currentText(), account);
+    QCOMPARE(w.password()->text(), password);
+    QVERIFY(!w.f.context.hasDb());
+}
+
+void tst_LoginForm::welcomeLineShowsTheMostRecentLogin()
+{
+    LoginWindows w;
+    w.f.db().execute(QStringLiteral("update 登陆表 set 时间='2024-05-02 09:00:00' where 帐号='admin'"));
+    ShellFixture::addAccount(w.f.db(), QStringLiteral("clerk"), ShellFixture::hashed(QStringLiteral("c")),
+                             QStringLiteral("操作员"), QStringLiteral("2024-04-01 10:00:00"));
+    w.create();
+    QVERIFY(w.showAndPrepare());
+    QCOMPARE(w.account()->currentText(), QStringLiteral("admin"));
+    QCOMPARE(w.account()->count(), 2);
+
+    w.type(QStringLiteral("clerk"), QStringLiteral("c"));
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+    QVERIFY(w.main->isVisible());
+    QCOMPARE(w.welcome(), QStringLiteral("欢迎您登陆 clerk,权限：操作员 您上次登陆时间为：2024-05-02 09:00:00"));
+}
+
+void tst_LoginForm::chosenDatabaseIsTheOneWorkedOn()
+{
+    LoginWindows w;
+    TestDatabase other(TestDatabase::WithInitialRows);
+    other.close();
+    w.create();
+
+    QString askedDirectory;
+    QString askedFilter;
+    QString answer;
+    w.login->setFileChooser([&](QWidget *, const QString &directory, const QString &filter) {
+        askedDirectory = directory;
+        askedFilter = filter;
+        return answer;
+    });
+    QVERIFY(w.showAndPrepare());
+    auto *choose = w.login->findChild<QToolButton *>(QStringLiteral("chooseDatabaseButton"));
+
+    QTest::mouseClick(choose, Qt::LeftButton); // cancelled
+    QCOMPARE(w.path()->text(), QStringLiteral("ProjData.fdm"));
+    QCOMPARE(askedDirectory, w.f.dir());
+    QCOMPARE(askedFilter, QStringLiteral("*.fdm"));
+
+    answer = other.path();
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QCOMPARE(w.path()->text(), other.path());
+
+    // The accounts checked are those of the database opened first.
+    w.type(QStringLiteral("admin"), QStringLiteral("admin"));
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+    QVERIFY(w.f.prompter.shown.isEmpty());
+    QVERIFY(w.main->isVisible());
+    QCOMPARE(w.pathIniLine(), other.path());
+    QCOMPARE(w.f.context.db().database().databaseName(), other.path());
+
+    w.f.context.closeDb();
+    other.reopen();
+    QCOMPARE(ShellFixture::logRows(other.db()), QStringList{QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
+    std::unique_ptr<Db> first = w.f.newConnection();
+    QVERIFY(ShellFixture::logRows(*first).isEmpty());
+}
+
+void tst_LoginForm::missingPathIniEndsTheProgram()
+{
+    LoginWindows w;
+    QVERIFY(QFile::remove(QDir(w.f.dir()).filePath(PathIni::fileName())));
+    w.create();
+    QSignalSpy closed(w.login.get(), &TLoginForm::closed);
+    w.login->show();
+    QTRY_COMPARE(closed.count(), 1);
+    QCOMPARE(w.f.prompter.texts(), QStringList{PathIni::readError()});
+    QVERIFY(!w.login->isVisible());
+}
+
+void tst_LoginForm::unopenableDatabaseKeepsLoginDisabled()
+{
+    LoginWindows w;
+    PathIni::write(w.f.dir(), QDir(w.f.dir()).filePath(QStringLiteral("missing.fdm")));
+    w.create();
+    QVERIFY(w.showAndPrepare());
+    QCOMPARE(w.f.prompter.shown.size(), 1);
+    QCOMPARE(w.f.prompter.shown.first().kind, QStringLiteral("warn"));
+    QVERIFY(!w.loginButton()->isEnabled());
+
+    QTest::keyClick(w.password(), Qt::Key_Return);
+    QCOMPARE(w.f.prompter.shown.size(), 1);
+    QVERIFY(!w.main->isVisible());
+}
+
+QTEST_MAIN(tst_LoginForm)
+#include "tst_LoginForm.moc"

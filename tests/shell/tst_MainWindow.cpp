@@ -1,0 +1,387 @@
+#include "ShellFixture.h"
+
+#include "data/InitialData.h"
+#include "data/Settings.h"
+#include "shell/RestoreOffer.h"
+#include "shell/TForm1.h"
+#include "shell/VisitCounters.h"
+#include "shell/WorkFiles.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using Page = TForm1::Page;
+using Target = Navigation::Target;
+
+const QString Clerk = QStringLiteral("操作员");
+
+// The main window of a run logged in as the fixture's operator. Rows are added
+// through f.db() before start().
+struct MainWindow
+{
+    ShellFixture f;
+    TForm1 form{f.context};
+    QWidget logWindow;
+    QWidget cardsWindow;
+    QWidget settingsWindow;
+
+    MainWindow()
+    {
+        form.setWindow(Target::OperationLog, &logWindow);
+        form.setWindow(Target::MonthlyCards, &cardsWindow);
+        form.setWindow(Target::SystemSettings, &settingsWindow);
+    }
+
+    // As the login does: hands over its connection and shows the window.
+    void start()
+    {
+        std::unique_ptr<Db> connection = f.newConnection();
+        f.context.closeDb();
+        form.startSession(std::move(connection));
+    }
+
+    QString text(const char *label) const
+    {
+        return form.findChild<QLabel *>(QString::fromLatin1(label))->text();
+    }
+
+    QAction *action(const QString &name) const { return form.findChild<QAction *>(name); }
+
+    void clickTree(const QString &entry)
+    {
+        auto *tree = form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"));
+        const QList<QTreeWidgetItem *> items = tree->findItems(entry, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(items.size(), 1);
+        const QRect rect = tree->visualItemRect(items.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    QStringList logRows() { return ShellFixture::logRows(f.db()); }
+};
+
+QStringList menuLayout(const QMenu *menu)
+{
+    QStringList items;
+    for (const QAction *action : menu->actions())
+        items.append(action->isSeparator() ? QStringLiteral("--") : action->text());
+    return items;
+}
+
+void makeBackup(const QString &dir)
+{
+    InitialContent content;
+    content.lotName = QStringLiteral("备份停车场");
+    std::unique_ptr<Db> backup
+        = Db::createFile(QDir(dir).filePath(RestoreOffer::backupFileName()), TestDatabase::password());
+    InitialData::populate(*backup, content);
+}
+
+// Counts the key presses a widget receives.
+class KeyCounter : public QObject
+{
+public:
+    QList<int> keys;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void preparation();
+    void menusToolbarAndTree();
+    void refreshCountersFromTheMenu();
+    void permissions_data();
+    void permissions();
+    void shortcutKeys_data();
+    void shortcutKeys();
+    void restoreOffer_data();
+    void restoreOffer();
+    void startupTimerFiresOnce();
+    void close_data();
+    void close();
+};
+
+void tst_MainWindow::preparation()
+{
+    MainWindow w;
+    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-01 00:00:00"), QStringLiteral("2024-05-01 09:00:00"));
+    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-02 10:00:00"), QStringLiteral("2024-05-03 09:00:00"));
+    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-03 08:00:00"));
+    w.f.context.session().lastLoginTime = QStringLiteral("2024-05-01 08:00:00");
+    QSignalSpy clockIn(&w.form, &TForm1::clockInDue);
+    w.start();
+
+    QVERIFY(w.f.prompter.shown.isEmpty());
+    QVERIFY(w.form.isVisible());
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("澜岫停车场"));
+    QCOMPARE(w.text("monthCounter"), VisitCounters::monthText(2));
+    QCOMPARE(w.text("enteredCounter"), VisitCounters::enteredText(1));
+    QCOMPARE(w.text("leftCounter"), VisitCounters::leftText(1));
+    QCOMPARE(w.text("welcomePanel"), QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
+    QCOMPARE(w.text("clockPanel"), QStringLiteral("现在时间是：2024-05-03 14:07:09"));
+    QCOMPARE(w.form.currentPage(), Page::InLot);
+    QVERIFY(w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"))->topLevelItem(0)->isExpanded());
+    QCOMPARE(w.logRows(), QStringList{QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
+    QCOMPARE(w.f.context.session().settings.billingMode, QStringLiteral("按天数计算"));
+    QCOMPARE(w.form.referenceLists().categories,
+             QStringList({QStringLiteral("小车"), QStringLiteral("摩托"), QStringLiteral("大车")}));
+    QCOMPARE(w.form.referenceLists().units.size(), 3);
+    QCOMPARE(w.form.referenceLists().accounts, QStringList{QStringLiteral("admin")});
+    QCOMPARE(clockIn.count(), 1);
+
+    // The clock panel follows the clock every second.
+    w.f.clock.advanceSeconds(5);
+    QTRY_COMPARE(w.text("clockPanel"), QStringLiteral("现在时间是：2024-05-03 14:07:14"));
+}
+
+void tst_MainWindow::menusToolbarAndTree()
+{
+    MainWindow w;
+    const QList<QMenu *> menus = w.form.menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.at(0)->title(), QStringLiteral("登录操作(&A)"));
+    QCOMPARE(menuLayout(menus.at(0)),
+             QStringList({QStringLiteral("已登记上班"), QStringLiteral("下班结算"), QStringLiteral("--"),
+                          QStringLiteral("备份数据库"), QStringLiteral("恢复数据库"), QStringLiteral("--"),
+                          QStringLiteral("修改密码"), QStringLiteral("--"), QStringLiteral("退出")}));
+    QVERIFY(!w.action(QStringLiteral("menuClockedIn"))->isEnabled());
+    QCOMPARE(menus.at(1)->title(), QStringLiteral("帮助信息(&B)"));
+    QCOMPARE(menuLayout(menus.at(1)),
+             QStringList({QStringLiteral("更新数据库"), QStringLiteral("自定义小票格式"), QStringLiteral("--"),
+                          QStringLiteral("刷新进出车辆数"), QStringLiteral("批量粘贴EXCEL数据"), QStringLiteral("--"),
+                          QStringLiteral("取消")}));
+
+    auto *tree = w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"));
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("控制总台"));
+    QStringList entries;
+    for (int i = 0; i < root->childCount(); ++i)
+        entries.append(root->child(i)->text(0));
+    QCOMPARE(entries, QStringList({QStringLiteral("数据总表"), QStringLiteral("场内车辆"), QStringLiteral("车辆进入"),
+                                   QStringLiteral("车辆放行"), QStringLiteral("数据统计"), QStringLiteral("下班结算"),
+                                   QStringLiteral("结算记录"), QStringLiteral("值班记录")}));
+    QCOMPARE(w.text("monthCounter"), QStringLiteral("本月进出车辆总数：0000"));
+    QCOMPARE(w.text("enteredCounter"), QStringLiteral("今天进出车辆总数：0000 "));
+    QCOMPARE(w.text("leftCounter"), QStringLiteral("今天离开车辆总数：0000 "));
+}
+
+void tst_MainWindow::refreshCountersFromTheMenu()
+{
+    MainWindow w;
+    w.start();
+    QCOMPARE(w.text("enteredCounter"), VisitCounters::enteredText(0));
+    // Entries do not move the counters by themselves.
+    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-03 13:00:00"));
+    QCOMPARE(w.text("enteredCounter"), VisitCounters::enteredText(0));
+    w.action(QStringLiteral("menuRefreshCounters"))->trigger();
+    QCOMPARE(w.text("monthCounter"), VisitCounters::monthText(1));
+    QCOMPARE(w.text("enteredCounter"), VisitCounters::enteredText(1));
+    QCOMPARE(w.text("leftCounter"), VisitCounters::leftText(0));
+}
+
+void tst_MainWindow::permissions_data()
+{
+    QTest::addColumn<QString>("permission");
+    QTest::addColumn<bool>("adminOnlyCards");
+    QTest::addColumn<QString>("treeEntry");    // clicked in the tree, or
+    QTest::addColumn<QString>("toolbarAction"); // triggered on the toolbar
+    QTest::addColumn<bool>("refused");
+
+    const QString admin = Session::administratorPermission();
+    QTest::newRow("operator: 数据统计") << Clerk << false << "数据统计" << "" << true;
+    QTest::newRow("operator: 结算记录") << Clerk << false << "结算记录" << "" << true;
+    QTest::newRow("operator: 操作日志") << Clerk << false << "" << "actionOperationLog" << true;
+    QTest::newRow("operator: 系统设置") << Clerk << false << "" << "actionSystemSettings" << true;
+    QTest::newRow("operator: 月卡管理 reserved") << Clerk << true << "" << "actionMonthlyCards" << true;
+    QTest::newRow("operator: 月卡管理 open to all") << Clerk << false << "" << "actionMonthlyCards" << false;
+    QTest::newRow("operator: 值班记录") << Clerk << false << "值班记录" << "" << false;
+    QTest::newRow("permission in other case is no administrator")
+        << QStringLiteral("管理员 ") << false << "数据统计" << "" << true;
+    QTest::newRow("administrator: 数据统计") << admin << false << "数据统计" << "" << false;
+    QTest::newRow("administrator: 结算记录") << admin << false << "结算记录" << "" << false;
+    QTest::newRow("administrator: 操作日志") << admin << false << "" << "actionOperationLog" << false;
+    QTest::newRow("administrator: 系统设置") << admin << false << "" << "actionSystemSettings" << false;
+    QTest::newRow("administrator: 月卡管理 reserved") << admin << true << "" << "actionMonthlyCards" << false;
+}
+
+void tst_MainWindow::permissions()
+{
+    QFETCH(QString, permission);
+    QFETCH(bool, adminOnlyCards);
+    QFETCH(QString, treeEntry);
+    QFETCH(QString, toolbarAction);
+    QFETCH(bool, refused);
+
+    MainWindow w;
+    w.f.logInAs(QStringLiteral("clerk"), permission);
+    w.start();
+    w.f.context.session().settings.adminOnlyCards = adminOnlyCards;
+    QCOMPARE(w.form.currentPage(), Page::InLot);
+
+    if (!treeEntry.isEmpty())
+        w.clickTree(treeEntry);
+    else
+        w.action(toolbarAction)->trigger();
+
+    const bool windowShown = w.logWindow.isVisible() || w.cardsWindow.isVisible() || w.settingsWindow.isVisible();
+    if (refused) {
+        QCOMPARE(w.f.prompter.texts(), QStringList{Session::noPermissionMessage()});
+        QCOMPARE(w.form.currentPage(), Page::InLot);
+        QVERIFY(!windowShown);
+    } else {
+        QVERIFY(w.f.prompter.shown.isEmpty());
+        QVERIFY(w.form.currentPage() != Page::InLot || windowShown);
+    }
+}
+
+void tst_MainWindow::shortcutKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Page>("page");
+
+    QTest::newRow("F5: in-lot list") << int(Qt::Key_F5) << Page::InLot;
+    QTest::newRow("F8: entry") << int(Qt::Key_F8) << Page::Entry;
+    QTest::newRow("F9: release") << int(Qt::Key_F9) << Page::Release;
+}
+
+void tst_MainWindow::shortcutKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Page, page);
+
+    MainWindow w;
+    w.start();
+    w.action(QStringLiteral("actionRecords"))->trigger();
+    QCOMPARE(w.form.currentPage(), Page::Records);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+
+    // The key reaches the window first and then the focused control.
+    auto *tree = w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"));
+    tree->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), tree);
+    KeyCounter counter;
+    tree->installEventFilter(&counter);
+    QTest::keyClick(w.form.windowHandle(), Qt::Key(key));
+
+    QCOMPARE(w.form.currentPage(), page);
+    QCOMPARE(counter.keys, QList<int>{key});
+    QVERIFY(w.f.prompter.shown.isEmpty());
+}
+
+void tst_MainWindow::restoreOffer_data()
+{
+    QTest::addColumn<bool>("fileMissing"); // else: the visit table is gone
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("unreadable database, No") << false << false;
+    QTest::newRow("unreadable database, Yes") << false << true;
+    QTest::newRow("chosen file missing, No") << true << false;
+    QTest::newRow("chosen file missing, Yes") << true << true;
+}
+
+void tst_MainWindow::restoreOffer()
+{
+    QFETCH(bool, fileMissing);
+    QFETCH(bool, answer);
+
+    MainWindow w;
+    makeBackup(w.f.dir());
+    if (fileMissing)
+        w.f.context.session().databasePath = QDir(w.f.dir()).filePath(QStringLiteral("其他.fdm"));
+    else
+        w.f.db().execute(QStringLiteral("drop table 数据表"));
+    QSignalSpy finished(&w.form, &TForm1::finished);
+    QSignalSpy clockIn(&w.form, &TForm1::clockInDue);
+    w.f.prompter.answers = {answer};
+    w.start();
+
+    QCOMPARE(w.f.prompter.shown.first().text, RestoreOffer::question());
+    QCOMPARE(w.f.prompter.texts().mid(1),
+             answer ? QStringList{RestoreOffer::restoredMessage()} : QStringList());
+    // The preparation stops at the offer, whatever the answer.
+    QCOMPARE(clockIn.count(), 0);
+    QCOMPARE(w.text("welcomePanel"), QString());
+    QCOMPARE(w.text("monthCounter"), VisitCounters::initialMonthText());
+    QCOMPARE(finished.count(), answer ? 1 : 0);
+    QCOMPARE(w.form.isVisible(), !answer);
+
+    w.f.context.closeDb();
+    std::unique_ptr<Db> projData = w.f.newConnection();
+    QCOMPARE(SettingsStore::lotName(*projData), answer ? QStringLiteral("备份停车场") : QStringLiteral("澜岫停车场"));
+    QVERIFY(ShellFixture::logRows(*projData).isEmpty());
+}
+
+void tst_MainWindow::startupTimerFiresOnce()
+{
+    MainWindow w;
+    QSignalSpy fired(&w.form, &TForm1::startupTimerFired);
+    w.start();
+    QCOMPARE(fired.count(), 0);
+    QVERIFY(fired.wait(3000));
+    QTest::qWait(1200);
+    QCOMPARE(fired.count(), 1);
+}
+
+void tst_MainWindow::close_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("blocked"); // images/temp.jpg is a folder with a file in it
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("no work files") << QStringList{} << false << QStringList{};
+    QTest::newRow("both work files") << QStringList{QStringLiteral("images/temp.jpg"), QStringLiteral("images/temp.BMP")}
+                                     << false << QStringList{};
+    QTest::newRow("work file that cannot be removed")
+        << QStringList{QStringLiteral("images/temp.BMP")} << true << QStringList{WorkFiles::closeFailedMessage()};
+}
+
+void tst_MainWindow::close()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, blocked);
+    QFETCH(QStringList, shown);
+
+    MainWindow w;
+    const QDir dir(w.f.dir());
+    QVERIFY(dir.mkpath(QStringLiteral("images")));
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (blocked) {
+        QVERIFY(dir.mkpath(QStringLiteral("images/temp.jpg")));
+        QFile inside(dir.filePath(QStringLiteral("images/temp.jpg/keep")));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+    }
+    w.start();
+    QSignalSpy finished(&w.form, &TForm1::finished);
+    w.action(QStringLiteral("menuExit"))->trigger();
+
+    QCOMPARE(w.f.prompter.texts(), shown);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!w.form.isVisible());
+    QVERIFY(!w.f.context.hasDb());
+    for (const QString &name : files)
+        QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
