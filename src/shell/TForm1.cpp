@@ -236,6 +236,10 @@ void TForm1::buildStatusBar()
     m_welcomePanel->setMinimumWidth(WelcomePanelWidth);
     m_clockPanel = new QLabel(this);
     m_clockPanel->setObjectName(QStringLiteral("clockPanel"));
+    for (QLabel *panel : {m_welcomePanel, m_clockPanel}) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0);
+    }
     statusBar()->addWidget(m_welcomePanel);
     statusBar()->addWidget(m_clockPanel, 1);
 }

@@ -53,6 +53,7 @@ TLogForm::TLogForm(ShellContext &context, QWidget *parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setAlternatingRowColors(true);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_grid->setSortingEnabled(true);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setSectionResizeMode(ActionColumn, QHeaderView::Stretch);
@@ -156,9 +157,9 @@ void TLogForm::fill(const QList<LogEntry> &rows)
         m_grid->setItem(row, ActionColumn, new QTableWidgetItem(entry.action));
         m_grid->setItem(row, TimeColumn, new QTableWidgetItem(entry.time));
     }
-    m_grid->setSortingEnabled(true);
     // Newest first as the database returned them, until a title is clicked.
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->setSortingEnabled(true);
     if (!rows.isEmpty())
         m_grid->setCurrentCell(0, OperatorColumn);
 }

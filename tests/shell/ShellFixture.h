@@ -71,10 +71,11 @@ public:
                     {QStringLiteral(":x"), exitTime}});
     }
 
-    static void addLogRow(Db &db, const QString &action, const QString &time)
+    static void addLogRow(Db &db, const QString &action, const QString &time,
+                          const QString &operatorName = QStringLiteral("admin"))
     {
-        db.execute(QStringLiteral("insert into 日志表(操作员,操作,时间) values('admin',:a,:t)"),
-                   {{QStringLiteral(":a"), action}, {QStringLiteral(":t"), time}});
+        db.execute(QStringLiteral("insert into 日志表(操作员,操作,时间) values(:o,:a,:t)"),
+                   {{QStringLiteral(":o"), operatorName}, {QStringLiteral(":a"), action}, {QStringLiteral(":t"), time}});
     }
 
     // "操作员|操作|时间" of every log row in insertion order.

@@ -25,8 +25,9 @@ QStringList column(const QTableWidget *grid, int column)
 void addRows(Db &db)
 {
     ShellFixture::addLogRow(db, QStringLiteral("last month"), QStringLiteral("2024-03-20 10:00:00"));
-    ShellFixture::addLogRow(db, QStringLiteral("yesterday"), QStringLiteral("2024-05-02 08:00:00"));
-    ShellFixture::addLogRow(db, QStringLiteral("today"), QStringLiteral("2024-05-03 14:00:00"));
+    // Newest first is neither order of the operator column.
+    ShellFixture::addLogRow(db, QStringLiteral("yesterday"), QStringLiteral("2024-05-02 08:00:00"), QStringLiteral("zhang"));
+    ShellFixture::addLogRow(db, QStringLiteral("today"), QStringLiteral("2024-05-03 14:00:00"), QStringLiteral("admin"));
 }
 
 } // namespace
@@ -60,7 +61,7 @@ void tst_LogWindows::logWindowDateRange()
 
     QTest::mouseClick(search, Qt::LeftButton);
     QCOMPARE(column(grid, 1), QStringList({QStringLiteral("today"), QStringLiteral("yesterday")}));
-    QCOMPARE(column(grid, 0), QStringList({QStringLiteral("admin"), QStringLiteral("admin")}));
+    QCOMPARE(column(grid, 0), QStringList({QStringLiteral("admin"), QStringLiteral("zhang")}));
 
     to->setDate(QDate(2024, 5, 3));
     QTest::mouseClick(search, Qt::LeftButton);
