@@ -85,8 +85,9 @@ std::optional<Session> LoginService::login(const QString &account, const QString
         // A file of an older version keeps passwords in plain text: this one is
         // now proven, so it is stored as a hash from this login on.
         if (!storedPassword.isEmpty() && !PasswordHash::isHashed(storedPassword)) {
-            database.execute(QStringLiteral("UPDATE 登陆表 SET 密码=:str2 where ID=:id"),
-                             {{QStringLiteral(":str2"), PasswordHash::hash(password)}, {QStringLiteral(":id"), id}});
+            database.execute(
+                QStringLiteral("UPDATE 登陆表 SET 密码=:str2 where ID=:id"),
+                {{QStringLiteral(":str2"), PasswordHash::hash(password)}, {QStringLiteral(":id"), id}});
         }
         database.execute(QStringLiteral("UPDATE 登陆表 SET 时间=:str3 where 帐号=:str1"),
                          {{QStringLiteral(":str3"), DateTimeText::fromDateTime(m_clock.now())},

@@ -19,7 +19,7 @@ class LoginService
 public:
     struct Accounts
     {
-        QStringList names;     // newest login first; never logged in last
+        QStringList names; // newest login first; never logged in last
         QString lastLoginTime; // 时间 of the first of them, as text
     };
 

@@ -6,7 +6,8 @@ struct Session;
 class Navigation
 {
 public:
-    enum class Target {
+    enum class Target
+    {
         Records,
         InLot,
         Entry,

@@ -49,7 +49,8 @@ bool PasswordChange::save(ShellContext &context, const QString &oldPassword, con
         context.prompter().inform(accountMissingMessage(session.currentOperator));
         return false;
     }
-    OperationLog::add(db, session.currentOperator, OperationLog::passwordChangedText(), context.clock().now());
+    OperationLog::add(db, session.currentOperator, OperationLog::passwordChangedText(),
+                      context.clock().now());
     transaction.commit();
     session.currentPassword = newPassword;
     return true;

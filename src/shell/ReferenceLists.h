@@ -12,13 +12,13 @@ struct ReferenceLists
 {
     struct Unit
     {
-        QString unit;  // 车属单位
+        QString unit; // 车属单位
         QString space; // 车位信息
     };
 
     QStringList categories; // 类别表.类别, in the order returned
-    QList<Unit> units;      // 单位表, one entry per row
-    QStringList accounts;   // 登陆表.帐号
+    QList<Unit> units; // 单位表, one entry per row
+    QStringList accounts; // 登陆表.帐号
 
     static QStringList loadCategories(Db &db);
     static QList<Unit> loadUnits(Db &db);

@@ -1,6 +1,5 @@
 #include "shell/RemoteTimeOfDay.h"
 
-
 RemoteTimeOfDay RemoteTimeOfDay::fromUtc(const QDateTime &utc, int timezone)
 {
     const QDateTime value = utc.toUTC();

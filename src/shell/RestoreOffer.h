@@ -10,12 +10,17 @@ class ShellContext;
 class RestoreOffer
 {
 public:
-    enum class Outcome { Declined, Restored, Failed };
+    enum class Outcome
+    {
+        Declined,
+        Restored,
+        Failed
+    };
 
     static QString question();
     static QString restoredMessage();
     static QString failedMessage();
-    static QString backupFileName();   // "备份.fdm"
+    static QString backupFileName(); // "备份.fdm"
     static QString databaseFileName(); // "ProjData.fdm"
 
     // Asks; on Yes closes the connection and copies. Restored means the program

@@ -8,14 +8,14 @@
 // state and the loaded settings. Held by the main window, passed to the logic.
 struct Session
 {
-    QString currentOperator;   // account name exactly as typed at login
-    QString currentPassword;   // as typed at login; replaced by a password change
+    QString currentOperator; // account name exactly as typed at login
+    QString currentPassword; // as typed at login; replaced by a password change
     QString currentPermission; // the account's 权限
-    QString lastLoginTime;     // 时间 of the most recently used account, as text
-    QString lotName;           // 设置表 ID 23
+    QString lastLoginTime; // 时间 of the most recently used account, as text
+    QString lotName; // 设置表 ID 23
 
     QString databasePathAsWritten; // Path.INI line 2 / the login window's path box
-    QString databasePath;          // resolved
+    QString databasePath; // resolved
 
     bool onShift = false;
     Settings settings;

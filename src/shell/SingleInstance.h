@@ -15,9 +15,9 @@ public:
     bool acquire();
     QString lockFilePath() const { return m_path; }
 
-    static QString defaultName();            // "Vexal"
-    static QString alreadyRunningMessage();  // "停车场收费系统已经运行。"
-    static QString alreadyRunningCaption();  // "提示!"
+    static QString defaultName(); // "Vexal"
+    static QString alreadyRunningMessage(); // "停车场收费系统已经运行。"
+    static QString alreadyRunningCaption(); // "提示!"
 
 private:
     QString m_path;

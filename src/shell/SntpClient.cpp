@@ -93,7 +93,8 @@ std::optional<QDateTime> SntpClient::query(const QString &host, quint16 port, in
             const int version = (quint8(reply[0]) >> 3) & 7;
             const int mode = quint8(reply[0]) & 7;
             const int stratum = quint8(reply[1]);
-            if (readWord(reply, OriginateOffset) != sentSeconds || readWord(reply, OriginateOffset + 4) != sentFraction)
+            if (readWord(reply, OriginateOffset) != sentSeconds
+                || readWord(reply, OriginateOffset + 4) != sentFraction)
                 continue;
             if (mode != ModeServer || version == 0 || leap == LeapAlarm || stratum == 0 || stratum > 15)
                 return std::nullopt;

@@ -149,9 +149,12 @@ void TForm1::buildToolBar()
         {"actionInLot", QStringLiteral("场内车辆"), QStyle::SP_DirHomeIcon, Target::InLot},
         {"actionEntry", QStringLiteral("车辆进入"), QStyle::SP_ArrowRight, Target::Entry},
         {"actionRelease", QStringLiteral("车辆放行"), QStyle::SP_ArrowLeft, Target::Release},
-        {"actionMonthlyCards", QStringLiteral("月卡管理"), QStyle::SP_FileDialogContentsView, Target::MonthlyCards},
-        {"actionOperationLog", QStringLiteral("操作日志"), QStyle::SP_FileDialogInfoView, Target::OperationLog},
-        {"actionSystemSettings", QStringLiteral("系统设置"), QStyle::SP_DialogResetButton, Target::SystemSettings},
+        {"actionMonthlyCards", QStringLiteral("月卡管理"), QStyle::SP_FileDialogContentsView,
+         Target::MonthlyCards},
+        {"actionOperationLog", QStringLiteral("操作日志"), QStyle::SP_FileDialogInfoView,
+         Target::OperationLog},
+        {"actionSystemSettings", QStringLiteral("系统设置"), QStyle::SP_DialogResetButton,
+         Target::SystemSettings},
     };
     for (const Button &button : buttons) {
         QAction *action = bar->addAction(style()->standardIcon(button.icon), button.text);

@@ -25,7 +25,17 @@ class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum class Page { Records, InLot, Entry, Release, Statistics, Settlement, SettlementRecords, DutyRecords };
+    enum class Page
+    {
+        Records,
+        InLot,
+        Entry,
+        Release,
+        Statistics,
+        Settlement,
+        SettlementRecords,
+        DutyRecords
+    };
 
     explicit TForm1(ShellContext &context, QWidget *parent = nullptr);
     ~TForm1() override;

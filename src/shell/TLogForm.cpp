@@ -20,7 +20,13 @@
 
 namespace {
 
-enum Column { OperatorColumn, ActionColumn, TimeColumn, ColumnCount };
+enum Column
+{
+    OperatorColumn,
+    ActionColumn,
+    TimeColumn,
+    ColumnCount
+};
 
 QDateEdit *dateEdit(const QString &name, QWidget *parent)
 {
@@ -48,7 +54,8 @@ TLogForm::TLogForm(ShellContext &context, QWidget *parent)
     searchButton->setObjectName(QStringLiteral("searchButton"));
 
     m_grid->setObjectName(QStringLiteral("logGrid"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("操作员"), QStringLiteral("操作"), QStringLiteral("时间")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("操作员"), QStringLiteral("操作"), QStringLiteral("时间")});
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -189,7 +196,8 @@ void TLogForm::deleteSelected()
 
 void TLogForm::find()
 {
-    const std::optional<QString> text = m_context.prompter().askText(findCaption(), QStringLiteral("查找内容："));
+    const std::optional<QString> text
+        = m_context.prompter().askText(findCaption(), QStringLiteral("查找内容："));
     if (!text || text->isEmpty())
         return;
     const int rows = m_grid->rowCount();

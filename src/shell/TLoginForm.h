@@ -22,15 +22,16 @@ class TLoginForm : public QWidget
     Q_OBJECT
 public:
     // Returns the chosen file, or empty text when the operator cancelled.
-    using FileChooser = std::function<QString(QWidget *parent, const QString &directory, const QString &filter)>;
+    using FileChooser
+        = std::function<QString(QWidget *parent, const QString &directory, const QString &filter)>;
 
     TLoginForm(ShellContext &context, TForm1 &mainWindow, ClockSync &clockSync, QWidget *parent = nullptr);
     ~TLoginForm() override;
 
     void setFileChooser(FileChooser chooser);
 
-    static QString initialTitle();      // "澜岫停车场收费软件"
-    static QString initialPathText();   // "请选择一个套账数据库。"
+    static QString initialTitle(); // "澜岫停车场收费软件"
+    static QString initialPathText(); // "请选择一个套账数据库。"
     static QString databaseFileFilter(); // "*.fdm"
 
 signals:

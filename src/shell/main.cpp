@@ -26,7 +26,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("程序文件夹（Path.INI、数据库、images 所在）"),
+    const QCommandLineOption home(QStringLiteral("home"),
+                                  QStringLiteral("程序文件夹（Path.INI、数据库、images 所在）"),
                                   QStringLiteral("DIR"));
     parser.addOption(home);
     parser.process(app);

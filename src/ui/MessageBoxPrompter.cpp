@@ -22,7 +22,8 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
 }
 
 QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString &caption, const QString &text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
@@ -61,11 +62,13 @@ bool MessageBoxPrompter::askOkCancel(const QString &text, const QString &caption
         == QMessageBox::Ok;
 }
 
-std::optional<QString> MessageBoxPrompter::askText(const QString &caption, const QString &label, bool password)
+std::optional<QString> MessageBoxPrompter::askText(const QString &caption, const QString &label,
+                                                   bool password)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), captionOrTitle(caption), label,
-                                               password ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+    const QString text
+        = QInputDialog::getText(QApplication::activeWindow(), captionOrTitle(caption), label,
+                                password ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -15,7 +15,8 @@ public:
     bool askYesNo(const QString &text, Icon icon = Icon::Question,
                   const QString &caption = defaultQuestionCaption()) override;
     bool askOkCancel(const QString &text, const QString &caption = defaultQuestionCaption()) override;
-    std::optional<QString> askText(const QString &caption, const QString &label, bool password = false) override;
+    std::optional<QString> askText(const QString &caption, const QString &label,
+                                   bool password = false) override;
 
     static QString captionOrTitle(const QString &caption);
 };

@@ -11,13 +11,14 @@
 class FakeSntpServer
 {
 public:
-    enum class Reply {
-        Time,           // a proper server answer carrying `time`
-        KissOfDeath,    // stratum 0
-        ClientMode,     // mode 3 instead of 4
-        OtherRequest,   // an originate time that is not the request's
+    enum class Reply
+    {
+        Time, // a proper server answer carrying `time`
+        KissOfDeath, // stratum 0
+        ClientMode, // mode 3 instead of 4
+        OtherRequest, // an originate time that is not the request's
         Unsynchronised, // leap indicator 3
-        Silence,        // no answer at all
+        Silence, // no answer at all
     };
 
     FakeSntpServer(Reply reply, const QDateTime &time);
@@ -34,7 +35,7 @@ private:
     Reply m_reply;
     QDateTime m_time;
     quint16 m_port = 0;
-    std::atomic<int> m_requests{0};
-    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests {0};
+    std::atomic<bool> m_stop {false};
     std::thread m_thread;
 };

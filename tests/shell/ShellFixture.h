@@ -33,16 +33,19 @@ public:
     }
     ~ShellFixture() { AppConfig::setProgramDirOverride(QString()); }
 
-    TestDatabase database{TestDatabase::WithInitialRows};
+    TestDatabase database {TestDatabase::WithInitialRows};
     ScriptedPrompter prompter;
     FakeClock clock;
-    ShellContext context{prompter, clock};
+    ShellContext context {prompter, clock};
 
     Db &db() { return context.db(); }
     QString dir() const { return database.dir(); }
 
     // A second connection on the fixture's file, for a window that opens its own.
-    std::unique_ptr<Db> newConnection() const { return Db::openFile(database.path(), TestDatabase::password()); }
+    std::unique_ptr<Db> newConnection() const
+    {
+        return Db::openFile(database.path(), TestDatabase::password());
+    }
 
     void logInAs(const QString &name, const QString &permission)
     {
@@ -53,8 +56,8 @@ public:
     // Fast hashes: the iteration count is stored with the hash.
     static QString hashed(const QString &password) { return PasswordHash::hash(password, 1000); }
 
-    static void addAccount(Db &db, const QString &name, const QVariant &storedPassword, const QString &permission,
-                           const QVariant &time = QVariant())
+    static void addAccount(Db &db, const QString &name, const QVariant &storedPassword,
+                           const QString &permission, const QVariant &time = QVariant())
     {
         db.execute(QStringLiteral("insert into 登陆表(帐号,密码,权限,时间) values(:a,:p,:r,:t)"),
                    {{QStringLiteral(":a"), name},
@@ -75,7 +78,9 @@ public:
                           const QString &operatorName = QStringLiteral("admin"))
     {
         db.execute(QStringLiteral("insert into 日志表(操作员,操作,时间) values(:o,:a,:t)"),
-                   {{QStringLiteral(":o"), operatorName}, {QStringLiteral(":a"), action}, {QStringLiteral(":t"), time}});
+                   {{QStringLiteral(":o"), operatorName},
+                    {QStringLiteral(":a"), action},
+                    {QStringLiteral(":t"), time}});
     }
 
     // "操作员|操作|时间" of every log row in insertion order.
@@ -92,6 +97,7 @@ public:
 
     static QString storedPassword(Db &db, const QString &account)
     {
-        return textOf(db.scalar(QStringLiteral("select 密码 from 登陆表 where 帐号=:a"), {{QStringLiteral(":a"), account}}));
+        return textOf(db.scalar(QStringLiteral("select 密码 from 登陆表 where 帐号=:a"),
+                                {{QStringLiteral(":a"), account}}));
     }
 };

@@ -50,10 +50,11 @@ void tst_ClockSync::hostLocalTime_data()
     QTest::newRow("west of UTC (+300 minutes)") << morning << 300 << "2024-05-03 01:07:09.450";
     QTest::newRow("UTC itself (0)") << morning << 0 << "2024-05-03 06:07:09.450";
     QTest::newRow("into the next day") << utc("2024-05-03 20:00:00.000") << -480 << "2024-05-04 04:00:00.000";
-    QTest::newRow("back over a leap day") << utc("2024-03-01 02:00:00.000") << 300 << "2024-02-29 21:00:00.000";
+    QTest::newRow("back over a leap day")
+        << utc("2024-03-01 02:00:00.000") << 300 << "2024-02-29 21:00:00.000";
     QTest::newRow("into the new year") << utc("2023-12-31 23:30:00.000") << -60 << "2024-01-01 00:30:00.000";
-    QTest::newRow("last hundredth of a second") << utc("2024-05-03 06:07:09.999") << -480
-                                                << "2024-05-03 14:07:09.990";
+    QTest::newRow("last hundredth of a second")
+        << utc("2024-05-03 06:07:09.999") << -480 << "2024-05-03 14:07:09.990";
 }
 
 void tst_ClockSync::hostLocalTime()
@@ -73,10 +74,12 @@ void tst_ClockSync::ntpTimestamps_data()
     QTest::addColumn<QDateTime>("expected");
 
     QTest::newRow("2024") << quint32(3923889600U) << quint32(0) << utc("2024-05-05 09:20:00.000");
-    QTest::newRow("half a second") << quint32(3923889600U) << quint32(0x80000000U) << utc("2024-05-05 09:20:00.500");
-    QTest::newRow("top bit set: the era before 2036") << quint32(0x80000000U) << quint32(0)
-                                                      << utc("1968-01-20 03:14:08.000");
-    QTest::newRow("top bit clear: the era from 2036") << quint32(1) << quint32(0) << utc("2036-02-07 06:28:17.000");
+    QTest::newRow("half a second") << quint32(3923889600U) << quint32(0x80000000U)
+                                   << utc("2024-05-05 09:20:00.500");
+    QTest::newRow("top bit set: the era before 2036")
+        << quint32(0x80000000U) << quint32(0) << utc("1968-01-20 03:14:08.000");
+    QTest::newRow("top bit clear: the era from 2036")
+        << quint32(1) << quint32(0) << utc("2036-02-07 06:28:17.000");
 }
 
 void tst_ClockSync::ntpTimestamps()

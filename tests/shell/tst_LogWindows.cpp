@@ -26,8 +26,10 @@ void addRows(Db &db)
 {
     ShellFixture::addLogRow(db, QStringLiteral("last month"), QStringLiteral("2024-03-20 10:00:00"));
     // Newest first is neither order of the operator column.
-    ShellFixture::addLogRow(db, QStringLiteral("yesterday"), QStringLiteral("2024-05-02 08:00:00"), QStringLiteral("zhang"));
-    ShellFixture::addLogRow(db, QStringLiteral("today"), QStringLiteral("2024-05-03 14:00:00"), QStringLiteral("admin"));
+    ShellFixture::addLogRow(db, QStringLiteral("yesterday"), QStringLiteral("2024-05-02 08:00:00"),
+                            QStringLiteral("zhang"));
+    ShellFixture::addLogRow(db, QStringLiteral("today"), QStringLiteral("2024-05-03 14:00:00"),
+                            QStringLiteral("admin"));
 }
 
 } // namespace
@@ -65,10 +67,11 @@ void tst_LogWindows::logWindowDateRange()
 
     to->setDate(QDate(2024, 5, 3));
     QTest::mouseClick(search, Qt::LeftButton);
-    QCOMPARE(column(grid, 1), QStringList{QStringLiteral("yesterday")});
+    QCOMPARE(column(grid, 1), QStringList {QStringLiteral("yesterday")});
 
     // "刷新数据" repeats the last search, taking in rows written since.
-    ShellFixture::addLogRow(f.db(), QStringLiteral("yesterday, later"), QStringLiteral("2024-05-02 20:00:00"));
+    ShellFixture::addLogRow(f.db(), QStringLiteral("yesterday, later"),
+                            QStringLiteral("2024-05-02 20:00:00"));
     form.findChild<QAction *>(QStringLiteral("refreshAction"))->trigger();
     QCOMPARE(column(grid, 1), QStringList({QStringLiteral("yesterday, later"), QStringLiteral("yesterday")}));
 
@@ -99,9 +102,10 @@ void tst_LogWindows::logWindowDeletesTheCurrentRow()
 
     f.prompter.answers = {true};
     form.findChild<QAction *>(QStringLiteral("deleteAction"))->trigger();
-    QCOMPARE(f.prompter.texts(), QStringList({OperationLog::deleteQuestion(QStringLiteral("2024-05-02 08:00:00")),
-                                              OperationLog::deletedMessage()}));
-    QCOMPARE(column(grid, 1), QStringList{QStringLiteral("today")});
+    QCOMPARE(f.prompter.texts(),
+             QStringList({OperationLog::deleteQuestion(QStringLiteral("2024-05-02 08:00:00")),
+                          OperationLog::deletedMessage()}));
+    QCOMPARE(column(grid, 1), QStringList {QStringLiteral("today")});
     QCOMPARE(ShellFixture::logRows(f.db()).size(), 2);
 }
 
@@ -112,8 +116,11 @@ void tst_LogWindows::passwordWindow_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("changed");
 
-    QTest::newRow("wrong old password keeps the boxes") << "x" << "n" << PasswordChange::wrongOldPasswordMessage() << false;
-    QTest::newRow("saved: boxes emptied, window closed") << "admin" << "n" << PasswordChange::changedMessage() << true;
+    QTest::newRow("wrong old password keeps the boxes")
+        << "x"
+        << "n" << PasswordChange::wrongOldPasswordMessage() << false;
+    QTest::newRow("saved: boxes emptied, window closed") << "admin"
+                                                         << "n" << PasswordChange::changedMessage() << true;
 }
 
 void tst_LogWindows::passwordWindow()
@@ -136,7 +143,7 @@ void tst_LogWindows::passwordWindow()
     QTest::keyClicks(repeated, newPassword);
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
 
-    QCOMPARE(f.prompter.texts(), QStringList{message});
+    QCOMPARE(f.prompter.texts(), QStringList {message});
     QCOMPARE(form.isVisible(), !changed);
     QCOMPARE(oldBox->text(), changed ? QString() : oldPassword);
     QCOMPARE(newBox->text(), changed ? QString() : newPassword);

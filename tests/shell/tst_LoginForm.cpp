@@ -27,7 +27,7 @@ struct LoginWindows
 {
     ShellFixture f;
     RecordingClockSetter setter;
-    ClockSync clockSync{setter, 1, 100};
+    ClockSync clockSync {setter, 1, 100};
     std::unique_ptr<TForm1> main;
     std::unique_ptr<TLoginForm> login;
 
@@ -50,7 +50,10 @@ struct LoginWindows
     QComboBox *account() const { return login->findChild<QComboBox *>(QStringLiteral("accountBox")); }
     QLineEdit *password() const { return login->findChild<QLineEdit *>(QStringLiteral("passwordBox")); }
     QLineEdit *path() const { return login->findChild<QLineEdit *>(QStringLiteral("databasePathBox")); }
-    QPushButton *loginButton() const { return login->findChild<QPushButton *>(QStringLiteral("loginButton")); }
+    QPushButton *loginButton() const
+    {
+        return login->findChild<QPushButton *>(QStringLiteral("loginButton"));
+    }
     QLabel *title() const { return login->findChild<QLabel *>(QStringLiteral("titleLabel")); }
     QString welcome() const { return main->findChild<QLabel *>(QStringLiteral("welcomePanel"))->text(); }
 
@@ -108,7 +111,8 @@ void tst_LoginForm::controlsAndPreparation()
     QVERIFY(!w.loginButton()->isEnabled());
     QVERIFY(w.account()->isEditable());
     const QStringList captions = labelTexts(w.login.get());
-    for (const QString &caption : {QStringLiteral("姓 名："), QStringLiteral("密 码："), QStringLiteral("套 账：")})
+    for (const QString &caption :
+         {QStringLiteral("姓 名："), QStringLiteral("密 码："), QStringLiteral("套 账：")})
         QVERIFY2(captions.contains(caption), qPrintable(caption));
 
     QVERIFY(w.showAndPrepare());
@@ -146,10 +150,12 @@ void tst_LoginForm::enterInThePasswordBoxLogsIn()
     QVERIFY(!w.login->isVisible());
     QVERIFY(w.main->isVisible());
     QCOMPARE(w.main->currentPage(), TForm1::Page::InLot);
-    QCOMPARE(w.welcome(), QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
+    QCOMPARE(w.welcome(),
+             QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
     QCOMPARE(w.f.context.session().currentPassword, QStringLiteral("admin"));
     QCOMPARE(w.pathIniLine(), QStringLiteral("ProjData.fdm"));
-    QCOMPARE(ShellFixture::logRows(w.f.db()), QStringList{QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
+    QCOMPARE(ShellFixture::logRows(w.f.db()),
+             QStringList {QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
 }
 
 void tst_LoginForm::refusalKeepsTheWindow_data()
@@ -157,9 +163,12 @@ void tst_LoginForm::refusalKeepsTheWindow_data()
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
 
-    QTest::newRow("wrong password") << "admin" << "Admin";
-    QTest::newRow("account in other case") << "ADMIN" << "admin";
-    QTest::newRow("empty account box") << "" << "admin";
+    QTest::newRow("wrong password") << "admin"
+                                    << "Admin";
+    QTest::newRow("account in other case") << "ADMIN"
+                                           << "admin";
+    QTest::newRow("empty account box") << ""
+                                       << "admin";
 }
 
 void tst_LoginForm::refusalKeepsTheWindow()
@@ -173,7 +182,7 @@ void tst_LoginForm::refusalKeepsTheWindow()
     w.type(account, password);
     QTest::mouseClick(w.loginButton(), Qt::LeftButton);
 
-    QCOMPARE(w.f.prompter.texts(), QStringList{LoginService::wrongCredentialsMessage()});
+    QCOMPARE(w.f.prompter.texts(), QStringList {LoginService::wrongCredentialsMessage()});
     QVERIFY(w.login->isVisible());
     QVERIFY(!w.main->isVisible());
     QCOMPARE(w.account()->currentText(), account);
@@ -195,7 +204,8 @@ void tst_LoginForm::welcomeLineShowsTheMostRecentLogin()
     w.type(QStringLiteral("clerk"), QStringLiteral("c"));
     QTest::mouseClick(w.loginButton(), Qt::LeftButton);
     QVERIFY(w.main->isVisible());
-    QCOMPARE(w.welcome(), QStringLiteral("欢迎您登陆 clerk,权限：操作员 您上次登陆时间为：2024-05-02 09:00:00"));
+    QCOMPARE(w.welcome(),
+             QStringLiteral("欢迎您登陆 clerk,权限：操作员 您上次登陆时间为：2024-05-02 09:00:00"));
 }
 
 void tst_LoginForm::chosenDatabaseIsTheOneWorkedOn()
@@ -235,7 +245,8 @@ void tst_LoginForm::chosenDatabaseIsTheOneWorkedOn()
 
     w.f.context.closeDb();
     other.reopen();
-    QCOMPARE(ShellFixture::logRows(other.db()), QStringList{QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
+    QCOMPARE(ShellFixture::logRows(other.db()),
+             QStringList {QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
     std::unique_ptr<Db> first = w.f.newConnection();
     QVERIFY(ShellFixture::logRows(*first).isEmpty());
 }
@@ -248,7 +259,7 @@ void tst_LoginForm::missingPathIniEndsTheProgram()
     QSignalSpy closed(w.login.get(), &TLoginForm::closed);
     w.login->show();
     QTRY_COMPARE(closed.count(), 1);
-    QCOMPARE(w.f.prompter.texts(), QStringList{PathIni::readError()});
+    QCOMPARE(w.f.prompter.texts(), QStringList {PathIni::readError()});
     QVERIFY(!w.login->isVisible());
 }
 

@@ -17,10 +17,10 @@ const QString Operator = QStringLiteral("操作员");
 // A program folder whose Path.INI names its database, and the login's service on it.
 struct LoginFixture
 {
-    TestDatabase database{TestDatabase::WithInitialRows};
+    TestDatabase database {TestDatabase::WithInitialRows};
     FakeClock clock;
     RecordingClockSetter setter;
-    ClockSync clockSync{setter, 1, 100};
+    ClockSync clockSync {setter, 1, 100};
     std::unique_ptr<LoginService> service;
 
     LoginFixture() { PathIni::write(database.dir(), QStringLiteral("ProjData.fdm")); }
@@ -48,7 +48,8 @@ struct LoginFixture
     QString loginTime(const QString &account)
     {
         std::unique_ptr<Db> check = Db::openFile(database.path(), TestDatabase::password());
-        return textOf(check->scalar(QStringLiteral("select 时间 from 登陆表 where 帐号=:a"), {{QStringLiteral(":a"), account}}));
+        return textOf(check->scalar(QStringLiteral("select 时间 from 登陆表 where 帐号=:a"),
+                                    {{QStringLiteral(":a"), account}}));
     }
 
     QString storedPassword(const QString &account)
@@ -87,16 +88,23 @@ void tst_LoginService::accountAndPassword_data()
     const QString clerk = QStringLiteral("clerk");
     QTest::newRow("hashed, exact") << hashed << clerk << "Secret" << true;
     QTest::newRow("hashed, password in other case") << hashed << clerk << "secret" << false;
-    QTest::newRow("hashed, account in other case") << hashed << "Clerk" << "Secret" << false;
+    QTest::newRow("hashed, account in other case") << hashed << "Clerk"
+                                                   << "Secret" << false;
     QTest::newRow("hashed, empty password typed") << hashed << clerk << "" << false;
-    QTest::newRow("plain text of an old file, exact") << QVariant(QStringLiteral("Secret")) << clerk << "Secret" << true;
-    QTest::newRow("plain text, other case") << QVariant(QStringLiteral("Secret")) << clerk << "SECRET" << false;
+    QTest::newRow("plain text of an old file, exact")
+        << QVariant(QStringLiteral("Secret")) << clerk << "Secret" << true;
+    QTest::newRow("plain text, other case")
+        << QVariant(QStringLiteral("Secret")) << clerk << "SECRET" << false;
     QTest::newRow("NULL password, nothing typed") << QVariant() << clerk << "" << true;
     QTest::newRow("NULL password, something typed") << QVariant() << clerk << "731" << false;
-    QTest::newRow("empty password, nothing typed") << QVariant(QString::fromLatin1("")) << clerk << "" << true;
-    QTest::newRow("empty account box") << hashed << "" << "Secret" << false;
-    QTest::newRow("unknown account") << hashed << "nobody" << "Secret" << false;
-    QTest::newRow("quote in the account name is data") << hashed << "clerk' or '1'='1" << "Secret" << false;
+    QTest::newRow("empty password, nothing typed")
+        << QVariant(QString::fromLatin1("")) << clerk << "" << true;
+    QTest::newRow("empty account box") << hashed << ""
+                                       << "Secret" << false;
+    QTest::newRow("unknown account") << hashed << "nobody"
+                                     << "Secret" << false;
+    QTest::newRow("quote in the account name is data") << hashed << "clerk' or '1'='1"
+                                                       << "Secret" << false;
 }
 
 void tst_LoginService::accountAndPassword()
@@ -111,7 +119,8 @@ void tst_LoginService::accountAndPassword()
     f.prepare();
     f.clock.set(QDateTime(QDate(2024, 5, 3), QTime(14, 7, 9)));
 
-    const std::optional<Session> session = f.service->login(account, password, QStringLiteral("ProjData.fdm"));
+    const std::optional<Session> session
+        = f.service->login(account, password, QStringLiteral("ProjData.fdm"));
     QCOMPARE(session.has_value(), accepted);
     if (!accepted) {
         // Nothing is written on a refusal.
@@ -132,25 +141,29 @@ void tst_LoginService::plainTextPasswordIsRehashed()
     ShellFixture::addAccount(f.db(), QStringLiteral("clerk"), QStringLiteral("old'secret"), Operator);
     f.prepare();
 
-    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"), QStringLiteral("ProjData.fdm")));
+    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"),
+                             QStringLiteral("ProjData.fdm")));
     const QString stored = f.storedPassword(QStringLiteral("clerk"));
     QVERIFY(PasswordHash::isHashed(stored));
     QVERIFY(PasswordHash::verify(QStringLiteral("old'secret"), stored));
 
     // The same password goes on working; the stored hash itself is no password.
-    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"), QStringLiteral("ProjData.fdm")));
+    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"),
+                             QStringLiteral("ProjData.fdm")));
     QVERIFY(!f.service->login(QStringLiteral("clerk"), stored, QStringLiteral("ProjData.fdm")));
 }
 
 void tst_LoginService::firstOfTwoRowsWithOneNameDecides()
 {
     LoginFixture f;
-    ShellFixture::addAccount(f.db(), QStringLiteral("clerk"), ShellFixture::hashed(QStringLiteral("first")), Operator);
+    ShellFixture::addAccount(f.db(), QStringLiteral("clerk"), ShellFixture::hashed(QStringLiteral("first")),
+                             Operator);
     ShellFixture::addAccount(f.db(), QStringLiteral("clerk"), ShellFixture::hashed(QStringLiteral("second")),
                              Session::administratorPermission());
     f.prepare();
 
-    QVERIFY(!f.service->login(QStringLiteral("clerk"), QStringLiteral("second"), QStringLiteral("ProjData.fdm")));
+    QVERIFY(
+        !f.service->login(QStringLiteral("clerk"), QStringLiteral("second"), QStringLiteral("ProjData.fdm")));
     const std::optional<Session> session
         = f.service->login(QStringLiteral("clerk"), QStringLiteral("first"), QStringLiteral("ProjData.fdm"));
     QVERIFY(session);
@@ -161,14 +174,17 @@ void tst_LoginService::accountsNewestLoginFirst()
 {
     LoginFixture f;
     ShellFixture::addAccount(f.db(), QStringLiteral("never"), QVariant(), Operator);
-    ShellFixture::addAccount(f.db(), QStringLiteral("older"), QVariant(), Operator, QStringLiteral("2024-04-30 18:00:00"));
-    ShellFixture::addAccount(f.db(), QStringLiteral("newer"), QVariant(), Operator, QStringLiteral("2024-05-02 09:30:00"));
+    ShellFixture::addAccount(f.db(), QStringLiteral("older"), QVariant(), Operator,
+                             QStringLiteral("2024-04-30 18:00:00"));
+    ShellFixture::addAccount(f.db(), QStringLiteral("newer"), QVariant(), Operator,
+                             QStringLiteral("2024-05-02 09:30:00"));
     f.prepare();
 
     LoginService::Accounts accounts = f.service->accounts();
     // admin (from the initial rows) and "never" have not logged in: last, in the order they were made.
     QCOMPARE(accounts.names,
-             QStringList({QStringLiteral("newer"), QStringLiteral("older"), QStringLiteral("admin"), QStringLiteral("never")}));
+             QStringList({QStringLiteral("newer"), QStringLiteral("older"), QStringLiteral("admin"),
+                          QStringLiteral("never")}));
     QCOMPARE(accounts.lastLoginTime, QStringLiteral("2024-05-02 09:30:00"));
 
     // The welcome line's time is the previous login of the most recent account,
@@ -193,7 +209,8 @@ void tst_LoginService::emptyAccountTable()
     QVERIFY(accounts.names.isEmpty());
     QCOMPARE(accounts.lastLoginTime, QString());
     QVERIFY(!f.service->login(QString(), QString(), QStringLiteral("ProjData.fdm")));
-    QVERIFY(!f.service->login(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("ProjData.fdm")));
+    QVERIFY(
+        !f.service->login(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("ProjData.fdm")));
 }
 
 void tst_LoginService::pathBoxTextIsSavedAndUsed_data()
@@ -214,7 +231,8 @@ void tst_LoginService::pathBoxTextIsSavedAndUsed()
 
     LoginFixture f;
     f.prepare();
-    const std::optional<Session> session = f.service->login(QStringLiteral("admin"), QStringLiteral("admin"), pathBox);
+    const std::optional<Session> session
+        = f.service->login(QStringLiteral("admin"), QStringLiteral("admin"), pathBox);
     QVERIFY(session);
     QCOMPARE(f.pathIniLine(), pathBox);
     QCOMPARE(session->databasePathAsWritten, pathBox);

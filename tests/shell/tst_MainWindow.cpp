@@ -29,7 +29,7 @@ const QString Clerk = QStringLiteral("操作员");
 struct MainWindow
 {
     ShellFixture f;
-    TForm1 form{f.context};
+    TForm1 form {f.context};
     QWidget logWindow;
     QWidget cardsWindow;
     QWidget settingsWindow;
@@ -122,8 +122,10 @@ private slots:
 void tst_MainWindow::preparation()
 {
     MainWindow w;
-    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-01 00:00:00"), QStringLiteral("2024-05-01 09:00:00"));
-    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-02 10:00:00"), QStringLiteral("2024-05-03 09:00:00"));
+    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-01 00:00:00"),
+                           QStringLiteral("2024-05-01 09:00:00"));
+    ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-02 10:00:00"),
+                           QStringLiteral("2024-05-03 09:00:00"));
     ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-03 08:00:00"));
     w.f.context.session().lastLoginTime = QStringLiteral("2024-05-01 08:00:00");
     QSignalSpy clockIn(&w.form, &TForm1::clockInDue);
@@ -135,16 +137,17 @@ void tst_MainWindow::preparation()
     QCOMPARE(w.text("monthCounter"), VisitCounters::monthText(2));
     QCOMPARE(w.text("enteredCounter"), VisitCounters::enteredText(1));
     QCOMPARE(w.text("leftCounter"), VisitCounters::leftText(1));
-    QCOMPARE(w.text("welcomePanel"), QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
+    QCOMPARE(w.text("welcomePanel"),
+             QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
     QCOMPARE(w.text("clockPanel"), QStringLiteral("现在时间是：2024-05-03 14:07:09"));
     QCOMPARE(w.form.currentPage(), Page::InLot);
     QVERIFY(w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"))->topLevelItem(0)->isExpanded());
-    QCOMPARE(w.logRows(), QStringList{QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
+    QCOMPARE(w.logRows(), QStringList {QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
     QCOMPARE(w.f.context.session().settings.billingMode, QStringLiteral("按天数计算"));
     QCOMPARE(w.form.referenceLists().categories,
              QStringList({QStringLiteral("小车"), QStringLiteral("摩托"), QStringLiteral("大车")}));
     QCOMPARE(w.form.referenceLists().units.size(), 3);
-    QCOMPARE(w.form.referenceLists().accounts, QStringList{QStringLiteral("admin")});
+    QCOMPARE(w.form.referenceLists().accounts, QStringList {QStringLiteral("admin")});
     QCOMPARE(clockIn.count(), 1);
 
     // The clock panel follows the clock every second.
@@ -164,10 +167,11 @@ void tst_MainWindow::menusToolbarAndTree()
                           QStringLiteral("修改密码"), QStringLiteral("--"), QStringLiteral("退出")}));
     QVERIFY(!w.action(QStringLiteral("menuClockedIn"))->isEnabled());
     QCOMPARE(menus.at(1)->title(), QStringLiteral("帮助信息(&B)"));
-    QCOMPARE(menuLayout(menus.at(1)),
-             QStringList({QStringLiteral("更新数据库"), QStringLiteral("自定义小票格式"), QStringLiteral("--"),
-                          QStringLiteral("刷新进出车辆数"), QStringLiteral("批量粘贴EXCEL数据"), QStringLiteral("--"),
-                          QStringLiteral("取消")}));
+    QCOMPARE(
+        menuLayout(menus.at(1)),
+        QStringList({QStringLiteral("更新数据库"), QStringLiteral("自定义小票格式"), QStringLiteral("--"),
+                     QStringLiteral("刷新进出车辆数"), QStringLiteral("批量粘贴EXCEL数据"),
+                     QStringLiteral("--"), QStringLiteral("取消")}));
 
     auto *tree = w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"));
     QTreeWidgetItem *root = tree->topLevelItem(0);
@@ -175,9 +179,10 @@ void tst_MainWindow::menusToolbarAndTree()
     QStringList entries;
     for (int i = 0; i < root->childCount(); ++i)
         entries.append(root->child(i)->text(0));
-    QCOMPARE(entries, QStringList({QStringLiteral("数据总表"), QStringLiteral("场内车辆"), QStringLiteral("车辆进入"),
-                                   QStringLiteral("车辆放行"), QStringLiteral("数据统计"), QStringLiteral("下班结算"),
-                                   QStringLiteral("结算记录"), QStringLiteral("值班记录")}));
+    QCOMPARE(entries,
+             QStringList({QStringLiteral("数据总表"), QStringLiteral("场内车辆"), QStringLiteral("车辆进入"),
+                          QStringLiteral("车辆放行"), QStringLiteral("数据统计"), QStringLiteral("下班结算"),
+                          QStringLiteral("结算记录"), QStringLiteral("值班记录")}));
     QCOMPARE(w.text("monthCounter"), QStringLiteral("本月进出车辆总数：0000"));
     QCOMPARE(w.text("enteredCounter"), QStringLiteral("今天进出车辆总数：0000 "));
     QCOMPARE(w.text("leftCounter"), QStringLiteral("今天离开车辆总数：0000 "));
@@ -201,25 +206,38 @@ void tst_MainWindow::permissions_data()
 {
     QTest::addColumn<QString>("permission");
     QTest::addColumn<bool>("adminOnlyCards");
-    QTest::addColumn<QString>("treeEntry");    // clicked in the tree, or
+    QTest::addColumn<QString>("treeEntry"); // clicked in the tree, or
     QTest::addColumn<QString>("toolbarAction"); // triggered on the toolbar
     QTest::addColumn<bool>("refused");
 
     const QString admin = Session::administratorPermission();
-    QTest::newRow("operator: 数据统计") << Clerk << false << "数据统计" << "" << true;
-    QTest::newRow("operator: 结算记录") << Clerk << false << "结算记录" << "" << true;
-    QTest::newRow("operator: 操作日志") << Clerk << false << "" << "actionOperationLog" << true;
-    QTest::newRow("operator: 系统设置") << Clerk << false << "" << "actionSystemSettings" << true;
-    QTest::newRow("operator: 月卡管理 reserved") << Clerk << true << "" << "actionMonthlyCards" << true;
-    QTest::newRow("operator: 月卡管理 open to all") << Clerk << false << "" << "actionMonthlyCards" << false;
-    QTest::newRow("operator: 值班记录") << Clerk << false << "值班记录" << "" << false;
+    QTest::newRow("operator: 数据统计") << Clerk << false << "数据统计"
+                                        << "" << true;
+    QTest::newRow("operator: 结算记录") << Clerk << false << "结算记录"
+                                        << "" << true;
+    QTest::newRow("operator: 操作日志") << Clerk << false << ""
+                                        << "actionOperationLog" << true;
+    QTest::newRow("operator: 系统设置") << Clerk << false << ""
+                                        << "actionSystemSettings" << true;
+    QTest::newRow("operator: 月卡管理 reserved") << Clerk << true << ""
+                                                 << "actionMonthlyCards" << true;
+    QTest::newRow("operator: 月卡管理 open to all") << Clerk << false << ""
+                                                    << "actionMonthlyCards" << false;
+    QTest::newRow("operator: 值班记录") << Clerk << false << "值班记录"
+                                        << "" << false;
     QTest::newRow("permission in other case is no administrator")
-        << QStringLiteral("管理员 ") << false << "数据统计" << "" << true;
-    QTest::newRow("administrator: 数据统计") << admin << false << "数据统计" << "" << false;
-    QTest::newRow("administrator: 结算记录") << admin << false << "结算记录" << "" << false;
-    QTest::newRow("administrator: 操作日志") << admin << false << "" << "actionOperationLog" << false;
-    QTest::newRow("administrator: 系统设置") << admin << false << "" << "actionSystemSettings" << false;
-    QTest::newRow("administrator: 月卡管理 reserved") << admin << true << "" << "actionMonthlyCards" << false;
+        << QStringLiteral("管理员 ") << false << "数据统计"
+        << "" << true;
+    QTest::newRow("administrator: 数据统计") << admin << false << "数据统计"
+                                             << "" << false;
+    QTest::newRow("administrator: 结算记录") << admin << false << "结算记录"
+                                             << "" << false;
+    QTest::newRow("administrator: 操作日志") << admin << false << ""
+                                             << "actionOperationLog" << false;
+    QTest::newRow("administrator: 系统设置") << admin << false << ""
+                                             << "actionSystemSettings" << false;
+    QTest::newRow("administrator: 月卡管理 reserved") << admin << true << ""
+                                                      << "actionMonthlyCards" << false;
 }
 
 void tst_MainWindow::permissions()
@@ -241,9 +259,10 @@ void tst_MainWindow::permissions()
     else
         w.action(toolbarAction)->trigger();
 
-    const bool windowShown = w.logWindow.isVisible() || w.cardsWindow.isVisible() || w.settingsWindow.isVisible();
+    const bool windowShown
+        = w.logWindow.isVisible() || w.cardsWindow.isVisible() || w.settingsWindow.isVisible();
     if (refused) {
-        QCOMPARE(w.f.prompter.texts(), QStringList{Session::noPermissionMessage()});
+        QCOMPARE(w.f.prompter.texts(), QStringList {Session::noPermissionMessage()});
         QCOMPARE(w.form.currentPage(), Page::InLot);
         QVERIFY(!windowShown);
     } else {
@@ -282,7 +301,7 @@ void tst_MainWindow::shortcutKeys()
     QTest::keyClick(w.form.windowHandle(), Qt::Key(key));
 
     QCOMPARE(w.form.currentPage(), page);
-    QCOMPARE(counter.keys, QList<int>{key});
+    QCOMPARE(counter.keys, QList<int> {key});
     QVERIFY(w.f.prompter.shown.isEmpty());
 }
 
@@ -315,7 +334,7 @@ void tst_MainWindow::restoreOffer()
 
     QCOMPARE(w.f.prompter.shown.first().text, RestoreOffer::question());
     QCOMPARE(w.f.prompter.texts().mid(1),
-             answer ? QStringList{RestoreOffer::restoredMessage()} : QStringList());
+             answer ? QStringList {RestoreOffer::restoredMessage()} : QStringList());
     // The preparation stops at the offer, whatever the answer.
     QCOMPARE(clockIn.count(), 0);
     QCOMPARE(w.text("welcomePanel"), QString());
@@ -325,7 +344,8 @@ void tst_MainWindow::restoreOffer()
 
     w.f.context.closeDb();
     std::unique_ptr<Db> projData = w.f.newConnection();
-    QCOMPARE(SettingsStore::lotName(*projData), answer ? QStringLiteral("备份停车场") : QStringLiteral("澜岫停车场"));
+    QCOMPARE(SettingsStore::lotName(*projData),
+             answer ? QStringLiteral("备份停车场") : QStringLiteral("澜岫停车场"));
     QVERIFY(ShellFixture::logRows(*projData).isEmpty());
 }
 
@@ -346,11 +366,13 @@ void tst_MainWindow::close_data()
     QTest::addColumn<bool>("blocked"); // images/temp.jpg is a folder with a file in it
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("no work files") << QStringList{} << false << QStringList{};
-    QTest::newRow("both work files") << QStringList{QStringLiteral("images/temp.jpg"), QStringLiteral("images/temp.BMP")}
-                                     << false << QStringList{};
+    QTest::newRow("no work files") << QStringList {} << false << QStringList {};
+    QTest::newRow("both work files") << QStringList {QStringLiteral("images/temp.jpg"),
+                                                     QStringLiteral("images/temp.BMP")}
+                                     << false << QStringList {};
     QTest::newRow("work file that cannot be removed")
-        << QStringList{QStringLiteral("images/temp.BMP")} << true << QStringList{WorkFiles::closeFailedMessage()};
+        << QStringList {QStringLiteral("images/temp.BMP")} << true
+        << QStringList {WorkFiles::closeFailedMessage()};
 }
 
 void tst_MainWindow::close()

@@ -46,13 +46,18 @@ void tst_OperationLog::dateWindow_data()
 
     // Today is 2024-05-03; the window's default is 2024-04-02 to 2024-05-04.
     QTest::newRow("default: last 31 days and today, newest first")
-        << QDate(2024, 4, 2) << QDate(2024, 5, 4) << QStringList{QStringLiteral("today"), QStringLiteral("today at midnight"), QStringLiteral("yesterday")};
+        << QDate(2024, 4, 2) << QDate(2024, 5, 4)
+        << QStringList {QStringLiteral("today"), QStringLiteral("today at midnight"),
+                        QStringLiteral("yesterday")};
     QTest::newRow("to = today hides today's rows after midnight")
-        << QDate(2024, 4, 2) << QDate(2024, 5, 3) << QStringList{QStringLiteral("today at midnight"), QStringLiteral("yesterday")};
+        << QDate(2024, 4, 2) << QDate(2024, 5, 3)
+        << QStringList {QStringLiteral("today at midnight"), QStringLiteral("yesterday")};
     QTest::newRow("from = today") << QDate(2024, 5, 3) << QDate(2024, 5, 4)
-                                  << QStringList{QStringLiteral("today"), QStringLiteral("today at midnight")};
-    QTest::newRow("longer ago") << QDate(2024, 3, 1) << QDate(2024, 4, 2) << QStringList{QStringLiteral("last month")};
-    QTest::newRow("from after to") << QDate(2024, 5, 4) << QDate(2024, 5, 3) << QStringList{};
+                                  << QStringList {QStringLiteral("today"),
+                                                  QStringLiteral("today at midnight")};
+    QTest::newRow("longer ago") << QDate(2024, 3, 1) << QDate(2024, 4, 2)
+                                << QStringList {QStringLiteral("last month")};
+    QTest::newRow("from after to") << QDate(2024, 5, 4) << QDate(2024, 5, 3) << QStringList {};
 }
 
 void tst_OperationLog::dateWindow()
@@ -64,7 +69,8 @@ void tst_OperationLog::dateWindow()
     ShellFixture f;
     ShellFixture::addLogRow(f.db(), QStringLiteral("last month"), QStringLiteral("2024-03-20 10:00:00"));
     ShellFixture::addLogRow(f.db(), QStringLiteral("yesterday"), QStringLiteral("2024-05-02 08:00:00"));
-    ShellFixture::addLogRow(f.db(), QStringLiteral("today at midnight"), QStringLiteral("2024-05-03 00:00:00"));
+    ShellFixture::addLogRow(f.db(), QStringLiteral("today at midnight"),
+                            QStringLiteral("2024-05-03 00:00:00"));
     ShellFixture::addLogRow(f.db(), QStringLiteral("today"), QStringLiteral("2024-05-03 14:00:00"));
     QCOMPARE(actionsOf(OperationLog::search(f.db(), from, to)), expected);
 }
@@ -80,11 +86,13 @@ void tst_OperationLog::deletion_data()
     const QString admin = Session::administratorPermission();
     const QString question = OperationLog::deleteQuestion(QStringLiteral("2024-05-02 08:00:00"));
     QTest::newRow("operator is refused before any question")
-        << QStringLiteral("操作员") << true << QList<bool>{} << false << QStringList{Session::noPermissionMessage()};
-    QTest::newRow("no current row") << admin << false << QList<bool>{} << false << QStringList{};
-    QTest::newRow("No keeps the row") << admin << true << QList<bool>{false} << false << QStringList{question};
-    QTest::newRow("Yes deletes it") << admin << true << QList<bool>{true} << true
-                                    << QStringList{question, OperationLog::deletedMessage()};
+        << QStringLiteral("操作员") << true << QList<bool> {} << false
+        << QStringList {Session::noPermissionMessage()};
+    QTest::newRow("no current row") << admin << false << QList<bool> {} << false << QStringList {};
+    QTest::newRow("No keeps the row")
+        << admin << true << QList<bool> {false} << false << QStringList {question};
+    QTest::newRow("Yes deletes it") << admin << true << QList<bool> {true} << true
+                                    << QStringList {question, OperationLog::deletedMessage()};
 }
 
 void tst_OperationLog::deletion()
@@ -103,14 +111,17 @@ void tst_OperationLog::deletion()
     QCOMPARE(rows.first().action, QStringLiteral("target"));
 
     f.prompter.answers = answers;
-    const std::optional<LogEntry> current = hasCurrentRow ? std::optional<LogEntry>(rows.first()) : std::nullopt;
+    const std::optional<LogEntry> current
+        = hasCurrentRow ? std::optional<LogEntry>(rows.first()) : std::nullopt;
     QCOMPARE(OperationLog::deleteEntry(f.context, current), deleted);
     QCOMPARE(f.prompter.texts(), shown);
     QVERIFY(f.prompter.unanswered.isEmpty());
     if (!answers.isEmpty())
         QCOMPARE(f.prompter.shown.first().caption, Prompter::defaultQuestionCaption());
     const QStringList left = actionsOf(OperationLog::search(f.db(), QDate(2024, 5, 1), QDate(2024, 5, 4)));
-    QCOMPARE(left, deleted ? QStringList{QStringLiteral("keep")} : QStringList({QStringLiteral("target"), QStringLiteral("keep")}));
+    QCOMPARE(left,
+             deleted ? QStringList {QStringLiteral("keep")}
+                     : QStringList({QStringLiteral("target"), QStringLiteral("keep")}));
 }
 
 QTEST_GUILESS_MAIN(tst_OperationLog)

@@ -71,7 +71,7 @@ void tst_RestoreOffer::offer()
     QCOMPARE(f.prompter.shown.first().kind, QStringLiteral("yesno"));
     QCOMPARE(f.prompter.shown.first().text, RestoreOffer::question());
     QCOMPARE(f.prompter.shown.first().caption, QStringLiteral("提示"));
-    QCOMPARE(f.prompter.texts().mid(1), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(f.prompter.texts().mid(1), message.isEmpty() ? QStringList() : QStringList {message});
     // The connection is closed before the copy, and only then.
     QCOMPARE(f.context.hasDb(), !answer);
 

@@ -27,7 +27,8 @@ void tst_VisitCounters::counts_data()
     const QVariant stillIn;
     QTest::newRow("entry at midnight of the 1st is not this month's")
         << firstOfMay << "2024-05-01 00:00:00" << stillIn << 0LL << 1LL << 0LL;
-    QTest::newRow("one second later it is") << firstOfMay << "2024-05-01 00:00:01" << stillIn << 1LL << 1LL << 0LL;
+    QTest::newRow("one second later it is")
+        << firstOfMay << "2024-05-01 00:00:01" << stillIn << 1LL << 1LL << 0LL;
     QTest::newRow("last second of the month before")
         << firstOfMay << "2024-04-30 23:59:59" << stillIn << 0LL << 0LL << 0LL;
     QTest::newRow("entry at midnight today counts for today")
@@ -35,7 +36,8 @@ void tst_VisitCounters::counts_data()
     QTest::newRow("yesterday's last second does not")
         << midMay << "2024-05-14 23:59:59" << stillIn << 1LL << 0LL << 0LL;
     QTest::newRow("left at midnight today")
-        << midMay << "2024-05-14 20:00:00" << QVariant(QStringLiteral("2024-05-15 00:00:00")) << 1LL << 0LL << 1LL;
+        << midMay << "2024-05-14 20:00:00" << QVariant(QStringLiteral("2024-05-15 00:00:00")) << 1LL << 0LL
+        << 1LL;
     QTest::newRow("left yesterday") << midMay << "2024-05-14 20:00:00"
                                     << QVariant(QStringLiteral("2024-05-14 23:59:59")) << 1LL << 0LL << 0LL;
     QTest::newRow("new year: December is last month")
