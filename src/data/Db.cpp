@@ -83,8 +83,55 @@ void Db::run(QSqlQuery &query, const SqlParams &params)
         throw errorOf(query.lastError(), query.lastQuery());
 }
 
+namespace {
+
+// The ":name" placeholders of a statement, outside quoted text, as Qt finds them.
+QStringList placeholdersOf(const QString &sql)
+{
+    QStringList names;
+    bool inQuote = false;
+    const auto isNameChar = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'') {
+            inQuote = !inQuote;
+        } else if (!inQuote && c == u':' && (i == 0 || sql.at(i - 1) != u':') && i + 1 < sql.size()
+                   && isNameChar(sql.at(i + 1))) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && isNameChar(sql.at(end)))
+                ++end;
+            names.append(sql.mid(i, end - i));
+            i = end - 1;
+        }
+    }
+    return names;
+}
+
+// A placeholder left unbound would silently store NULL, and a misspelt name would
+// be ignored: both are refused before the statement runs.
+void checkParameters(const QString &sql, const SqlParams &params)
+{
+    const QStringList placeholders = placeholdersOf(sql);
+    QStringList given;
+    for (const auto &param : params)
+        given.append(param.first);
+    for (const QString &name : placeholders) {
+        if (!given.contains(name))
+            throw DbError(QStringLiteral("参数%1没有赋值").arg(name), {}, sql);
+    }
+    for (const QString &name : given) {
+        if (!placeholders.contains(name))
+            throw DbError(QStringLiteral("语句中没有参数%1").arg(name), {}, sql);
+    }
+}
+
+} // namespace
+
 QSqlQuery Db::exec(const QString &sql, const SqlParams &params, bool scrollable) const
 {
+    checkParameters(sql, params);
     QSqlQuery query(m_database);
     query.setForwardOnly(!scrollable);
     if (!query.prepare(sql))
@@ -119,6 +166,10 @@ Transaction::Transaction(Db &db)
         if (!m_db->m_database.transaction())
             throw errorOf(m_db->m_database.lastError(), QStringLiteral("BEGIN"));
         m_outermost = true;
+    } else {
+        // Inside another transaction: a savepoint, so that this part alone can be undone.
+        m_savepoint = QStringLiteral("carpark_%1").arg(m_db->m_transactionDepth);
+        m_db->execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
     ++m_db->m_transactionDepth;
 }
@@ -127,6 +178,7 @@ Transaction::Transaction(Transaction &&other) noexcept
     : m_db(other.m_db)
     , m_outermost(other.m_outermost)
     , m_done(other.m_done)
+    , m_savepoint(std::move(other.m_savepoint))
 {
     other.m_db = nullptr;
 }
@@ -136,8 +188,18 @@ Transaction::~Transaction()
     if (!m_db)
         return;
     --m_db->m_transactionDepth;
-    if (m_outermost && !m_done)
+    if (m_done)
+        return;
+    if (m_outermost) {
         m_db->m_database.rollback();
+        return;
+    }
+    try {
+        m_db->execute(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        m_db->execute(QStringLiteral("RELEASE ") + m_savepoint);
+    } catch (const DbError &) {
+        // The outer transaction rolls back anyway when its own scope fails.
+    }
 }
 
 void Transaction::commit()
@@ -145,7 +207,11 @@ void Transaction::commit()
     if (!m_db || m_done)
         return;
     m_done = true;
-    if (m_outermost && !m_db->m_database.commit()) {
+    if (!m_outermost) {
+        m_db->execute(QStringLiteral("RELEASE ") + m_savepoint);
+        return;
+    }
+    if (!m_db->m_database.commit()) {
         const QSqlError error = m_db->m_database.lastError();
         m_db->m_database.rollback();
         throw errorOf(error, QStringLiteral("COMMIT"));

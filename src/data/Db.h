@@ -61,7 +61,8 @@ private:
 };
 
 // Several writes that belong together: all of them or none. Leaving the scope
-// without commit() rolls back. A transaction opened inside another joins it.
+// without commit() rolls back. A transaction opened inside another is a savepoint
+// of it: leaving it without commit() undoes its own part only.
 class Transaction
 {
 public:
@@ -77,6 +78,7 @@ private:
     Db *m_db;
     bool m_outermost = false;
     bool m_done = false;
+    QString m_savepoint; // inner transactions only
 };
 
 // The first of the text values a NULL column reads as: empty text.

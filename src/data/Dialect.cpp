@@ -45,11 +45,18 @@ QString SqliteDialect::columnDefinition(const QString &table, const ColumnDef &c
     case ColumnType::Integer:
         return name + QStringLiteral(" INTEGER")
             + check(QStringLiteral("必须是整数"),
-                    QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647").arg(name));
+                    // Values usually arrive as text; the column turns digits into a number only
+                    // after this check has run, so digits as text are accepted here too.
+                    QStringLiteral("(typeof(%1) = 'integer' OR (typeof(%1) = 'text'"
+                                   " AND CAST(CAST(%1 AS INTEGER) AS TEXT) = trim(%1)))"
+                                   " AND CAST(%1 AS INTEGER) BETWEEN -2147483648 AND 2147483647")
+                        .arg(name));
     case ColumnType::DateTime:
         return name + QStringLiteral(" TEXT")
             + check(QStringLiteral("必须是有效的日期时间"),
-                    QStringLiteral("%1 = strftime('%Y-%m-%d %H:%M:%S', %1)").arg(name));
+                    // Through julianday() the date is normalised (30 February becomes 1 March),
+                    // so only a date that exists equals its own rendering.
+                    QStringLiteral("%1 = strftime('%Y-%m-%d %H:%M:%S', julianday(%1))").arg(name));
     case ColumnType::Text:
     case ColumnType::Flag:
         return name + QStringLiteral(" TEXT")

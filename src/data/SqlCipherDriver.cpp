@@ -135,6 +135,7 @@ protected:
         }
 
         const int changesBefore = sqlite3_total_changes(db);
+        const qint64 rowidBefore = sqlite3_last_insert_rowid(db);
         if (!step())
             return false;
         const int columns = sqlite3_column_count(m_stmt);
@@ -142,7 +143,9 @@ protected:
         buildRecord(columns);
         if (!isSelect()) {
             m_rowsAffected = sqlite3_total_changes(db) - changesBefore;
-            m_lastInsertId = sqlite3_last_insert_rowid(db);
+            // Only an insert moves the last rowid; an update leaves the old one behind.
+            const qint64 rowid = sqlite3_last_insert_rowid(db);
+            m_lastInsertId = rowid != rowidBefore ? rowid : 0;
         }
         setActive(true);
         return true;
@@ -460,6 +463,16 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     sqlite3_finalize(stmt);
     if (cipherVersion.isEmpty())
         return fail(QStringLiteral("数据库引擎不是SQLCipher，无法加密数据库。"), {});
+
+    // Write-ahead logging: a grid that keeps a long result open while the operator
+    // scrolls must not block the entries and releases of another process. Stations
+    // on other machines share a database server, not this file.
+    char *walError = nullptr;
+    if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &walError) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(walError ? walError : "");
+        sqlite3_free(walError);
+        return fail(QStringLiteral("无法设置数据库日志方式"), text);
+    }
 
     setOpen(true);
     setOpenError(false);

@@ -449,9 +449,11 @@ void TestSchema::indexes()
     QFETCH(QString, table);
     QFETCH(QString, condition);
 
+    SqlParams params;
+    if (condition.contains(QStringLiteral(":v")))
+        params.append({QStringLiteral(":v"), QStringLiteral("2024-05-03 00:00:00")});
     QSqlQuery plan = m_scratch->db().exec(
-        QStringLiteral("EXPLAIN QUERY PLAN select * from %1 where %2").arg(table, condition),
-        {{QStringLiteral(":v"), QStringLiteral("2024-05-03 00:00:00")}});
+        QStringLiteral("EXPLAIN QUERY PLAN select * from %1 where %2").arg(table, condition), params);
     QStringList details;
     while (plan.next())
         details.append(plan.value(plan.record().count() - 1).toString());
