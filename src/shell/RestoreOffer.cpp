@@ -66,5 +66,14 @@ bool RestoreOffer::replaceWithCopy(const QString &source, const QString &target)
             return false;
         }
     }
+    // The write-ahead log beside the old file belongs to the old file: replayed onto
+    // the backup it would corrupt it. It goes before the copy takes the old file's place.
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile stale(target + suffix);
+        if (stale.exists() && !stale.remove()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
     return out.commit();
 }

@@ -35,6 +35,7 @@ class tst_RestoreOffer : public QObject
 private slots:
     void offer_data();
     void offer();
+    void staleWriteAheadLogIsDropped();
 };
 
 void tst_RestoreOffer::offer_data()
@@ -84,6 +85,31 @@ void tst_RestoreOffer::offer()
         reopened.reset();
         QCOMPARE(bytesOf(database), before);
     }
+}
+
+// A station that crashed leaves its write-ahead log beside the file; replayed onto
+// the backup it would mix the old file's pages into the restored one.
+void tst_RestoreOffer::staleWriteAheadLogIsDropped()
+{
+    ShellFixture f;
+    const QString database = QDir(f.dir()).filePath(RestoreOffer::databaseFileName());
+    makeBackup(f.dir());
+    f.db().execute(QStringLiteral("update 设置表 set 值 = :v where ID = 23"),
+                   {{QStringLiteral(":v"), QStringLiteral("崩溃前")}});
+    const QByteArray log = bytesOf(database + QStringLiteral("-wal"));
+    QVERIFY(!log.isEmpty());
+    f.context.closeDb();
+    QFile stale(database + QStringLiteral("-wal"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(log);
+    stale.close();
+
+    f.prompter.answers = {true};
+    QCOMPARE(RestoreOffer::run(f.context, f.dir()), RestoreOffer::Outcome::Restored);
+
+    std::unique_ptr<Db> reopened = Db::openFile(database, TestDatabase::password());
+    QCOMPARE(reopened->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(SettingsStore::lotName(*reopened), QStringLiteral("备份停车场"));
 }
 
 QTEST_GUILESS_MAIN(tst_RestoreOffer)
