@@ -13,20 +13,12 @@ constexpr QStringView Units = u"分角元拾佰仟万拾佰仟亿拾佰仟万";
 // Each one replaces every occurrence in what the one before it left; their order
 // is what collapses runs of empty places into a single 零.
 constexpr std::pair<QStringView, QStringView> Collapse[] = {
-    { u"零仟", u"零" },
-    { u"零佰", u"零" },
-    { u"零拾", u"零" },
-    { u"零角", u"零" },
-    { u"零分", u"整" },
-    { u"零零", u"零" },
-    { u"零零", u"零" },
-    { u"零亿", u"亿" },
-    { u"零万", u"万" },
-    { u"零元", u"元" },
+    {u"零仟", u"零"}, {u"零佰", u"零"}, {u"零拾", u"零"}, {u"零角", u"零"}, {u"零分", u"整"},
+    {u"零零", u"零"}, {u"零零", u"零"}, {u"零亿", u"亿"}, {u"零万", u"万"}, {u"零元", u"元"},
 };
 constexpr std::pair<QStringView, QStringView> Finish[] = {
-    { u"亿万", u"亿零" },
-    { u"零整", u"整" },
+    {u"亿万", u"亿零"},
+    {u"零整", u"整"},
 };
 
 } // namespace

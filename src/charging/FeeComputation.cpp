@@ -42,8 +42,8 @@ void store(const FeeFields &fields, ReleaseForm &form, ConfirmBox &box)
 
 std::optional<MonthlyCardRow> monthlyCard(Db &db, const QString &cardNo)
 {
-    QSqlQuery query = db.exec(
-        QStringLiteral("select * from 月卡表 where 卡号=:str1"), { { QStringLiteral(":str1"), cardNo } });
+    QSqlQuery query = db.exec(QStringLiteral("select * from 月卡表 where 卡号=:str1"),
+                              {{QStringLiteral(":str1"), cardNo}});
     if (!query.next())
         return std::nullopt;
     const QSqlRecord record = query.record();
@@ -59,21 +59,22 @@ qint64 sameDayVisits(Db &db, const QString &plate, const FeeRules::SameDayWindow
     const QVariant rows = db.scalar(
         QStringLiteral(
             "select count(*) from 数据表 where 车牌号=:str3 and 进入时间>=:str1 and 进入时间<=:str2"),
-        { { QStringLiteral(":str1"), window.from }, { QStringLiteral(":str2"), window.to },
-            { QStringLiteral(":str3"), plate } });
+        {{QStringLiteral(":str1"), window.from},
+         {QStringLiteral(":str2"), window.to},
+         {QStringLiteral(":str3"), plate}});
     return rows.toLongLong();
 }
 
 } // namespace
 
-void FeeComputation::shijian(
-    Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form, ConfirmBox &box)
+void FeeComputation::shijian(Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form,
+                             ConfirmBox &box)
 {
     shijian(db, FeeSettings::from(settings), clock, form, box);
 }
 
-void FeeComputation::shijian(
-    Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form, ConfirmBox &box)
+void FeeComputation::shijian(Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form,
+                             ConfirmBox &box)
 {
     const WallTime now = FeeRules::wallTimeOf(clock.now());
     FeeFields fields = fieldsOf(form, box);

@@ -18,10 +18,10 @@ struct Settings;
 class FeeComputation
 {
 public:
-    static void shijian(
-        Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form, ConfirmBox &box);
+    static void shijian(Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form,
+                        ConfirmBox &box);
     // The same with the fee settings spelt out, for a caller whose settings window
     // holds a value ("停留超过") that is not saved yet.
-    static void shijian(
-        Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form, ConfirmBox &box);
+    static void shijian(Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form,
+                        ConfirmBox &box);
 };

@@ -86,7 +86,7 @@ class TariffRun
 {
 public:
     TariffRun(const FeeSettings &settings, bool monthlyValid, bool sameDayRepeat, const WallTime &now,
-        FeeFields &fields)
+              FeeFields &fields)
         : m_settings(settings)
         , m_monthlyValid(monthlyValid)
         , m_sameDayRepeat(sameDayRepeat)
@@ -204,7 +204,7 @@ private:
     Stay splitHours(qint64 hours) const
     {
         const qint64 perDay = hoursPerDay();
-        return { hours, hours / perDay, hours % perDay };
+        return {hours, hours / perDay, hours % perDay};
     }
 
     // Days for the day and hour modes: a started day counts only when the period
@@ -521,7 +521,7 @@ bool applyMonthlyCard(const std::optional<MonthlyCardRow> &card, const WallTime 
 SameDayWindow sameDayWindow(const QString &entryTime)
 {
     const QString day = entryOf(entryTime).toText().left(10);
-    return { day + QStringLiteral(" 00:00:01"), day + QStringLiteral(" 23:59:59") };
+    return {day + QStringLiteral(" 00:00:01"), day + QStringLiteral(" 23:59:59")};
 }
 
 bool isSameDayRepeat(qint64 sameDayRows, const QString &entryTime, const WallTime &now)
@@ -531,13 +531,13 @@ bool isSameDayRepeat(qint64 sameDayRows, const QString &entryTime, const WallTim
 }
 
 void applyTariff(const FeeSettings &settings, bool monthlyValid, bool sameDayRepeat, const WallTime &now,
-    FeeFields &fields)
+                 FeeFields &fields)
 {
     TariffRun(settings, monthlyValid, sameDayRepeat, now, fields).run();
 }
 
 void compute(const FeeSettings &settings, const std::optional<MonthlyCardRow> &card, qint64 sameDayRows,
-    const WallTime &now, FeeFields &fields)
+             const WallTime &now, FeeFields &fields)
 {
     const bool monthlyValid = applyMonthlyCard(card, now, fields);
     bool sameDayRepeat = false;

@@ -43,13 +43,13 @@ bool isSameDayRepeat(qint64 sameDayRows, const QString &entryTime, const WallTim
 
 // The tariff of settings.billingMode with the rules that tariff applies.
 void applyTariff(const FeeSettings &settings, bool monthlyValid, bool sameDayRepeat, const WallTime &now,
-    FeeFields &fields);
+                 FeeFields &fields);
 
 // The whole computation for a vehicle whose lookups are already done: the
 // monthly-card step, the same-day rule (when the setting is on; `sameDayRows` is
 // the number of rows the same-day query found) and the tariff.
 void compute(const FeeSettings &settings, const std::optional<MonthlyCardRow> &card, qint64 sameDayRows,
-    const WallTime &now, FeeFields &fields);
+             const WallTime &now, FeeFields &fields);
 
 // Convenience for callers holding a QDateTime; throws DbError for an invalid one.
 WallTime wallTimeOf(const QDateTime &now);

@@ -28,13 +28,13 @@ Parsed parse(QStringView text)
             tooLarge = true;
     }
     if (tooLarge)
-        return { Status::TooLarge, 0 };
+        return {Status::TooLarge, 0};
     if (!negative) {
         if (value == std::numeric_limits<qint64>::min())
-            return { Status::TooLarge, 0 };
+            return {Status::TooLarge, 0};
         value = -value;
     }
-    return { Status::Ok, value };
+    return {Status::Ok, value};
 }
 
 } // namespace WholeNumber

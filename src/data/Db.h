@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Dialect.h"
 #include "data/DbError.h"
+#include "data/Dialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

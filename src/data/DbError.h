@@ -9,8 +9,7 @@
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message, const QString &databaseText = {},
-                     const QString &statement = {});
+    explicit DbError(const QString &message, const QString &databaseText = {}, const QString &statement = {});
 
     const QString &message() const { return m_message; }
     const QString &databaseText() const { return m_databaseText; }

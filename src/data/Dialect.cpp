@@ -89,8 +89,9 @@ QString SqliteDialect::containsLike(const QString &column, const QString &param)
 
 bool SqliteDialect::tableExists(Db &db, const QString &table) const
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"),
-                     {{QStringLiteral(":name"), table}})
+    return db.scalar(
+                 QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"),
+                 {{QStringLiteral(":name"), table}})
                .toInt()
         > 0;
 }

@@ -13,7 +13,12 @@ class Db;
 class Dialect
 {
 public:
-    enum class DatePart { Day, Month, Year }; // 'YYYY-MM-DD', 'YYYY-MM', 'YYYY'
+    enum class DatePart
+    {
+        Day,
+        Month,
+        Year
+    }; // 'YYYY-MM-DD', 'YYYY-MM', 'YYYY'
 
     virtual ~Dialect() = default;
 

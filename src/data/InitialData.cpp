@@ -80,7 +80,8 @@ void populate(Db &db, const InitialContent &content)
         {u"大车", 10, 20, 60, u"3"},
     };
     for (const Category &c : categories) {
-        db.execute(QStringLiteral("insert into 类别表(类别,时价,基价,日价,图标) values(:str1,:str2,:str3,:str4,:str5)"),
+        db.execute(QStringLiteral(
+                       "insert into 类别表(类别,时价,基价,日价,图标) values(:str1,:str2,:str3,:str4,:str5)"),
                    {{QStringLiteral(":str1"), QString::fromUtf16(c.name)},
                     {QStringLiteral(":str2"), c.hourPrice},
                     {QStringLiteral(":str3"), c.basePrice},

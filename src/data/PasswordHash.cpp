@@ -17,9 +17,9 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 {
     const QByteArray secret = password.toUtf8();
     QByteArray out(HashBytes, '\0');
-    PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                      int(salt.size()), iterations, EVP_sha256(), HashBytes,
-                      reinterpret_cast<unsigned char *>(out.data()));
+    PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                      reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+                      EVP_sha256(), HashBytes, reinterpret_cast<unsigned char *>(out.data()));
     return out;
 }
 
@@ -31,8 +31,8 @@ QString hash(const QString &password, int iterations)
 {
     QByteArray salt(SaltBytes, '\0');
     RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), SaltBytes);
-    return QStringList{Prefix, QString::number(iterations), QString::fromLatin1(salt.toBase64()),
-                       QString::fromLatin1(derive(password, salt, iterations).toBase64())}
+    return QStringList {Prefix, QString::number(iterations), QString::fromLatin1(salt.toBase64()),
+                        QString::fromLatin1(derive(password, salt, iterations).toBase64())}
         .join(QLatin1Char('$'));
 }
 

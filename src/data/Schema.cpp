@@ -6,7 +6,7 @@ namespace {
 
 ColumnDef col(const char16_t *name, ColumnType type, bool upgrade = false)
 {
-    return ColumnDef{QString::fromUtf16(name), type, upgrade};
+    return ColumnDef {QString::fromUtf16(name), type, upgrade};
 }
 
 constexpr ColumnType Auto = ColumnType::AutoNumber;
@@ -20,37 +20,61 @@ QList<TableDef> buildTables()
 {
     return {
         {QStringLiteral("数据表"),
-         {col(u"ID", Auto), col(u"ID卡号", Text), col(u"车牌号", Text), col(u"车辆类型", Text),
-          col(u"车主名字", Text), col(u"车主证件", Text), col(u"车属单位", Text), col(u"车主电话", Text),
-          col(u"备注", Text), col(u"时价", Int), col(u"日价", Int, Upgrade), col(u"基价", Int, Upgrade),
-          col(u"录入员", Text), col(u"进入时间", Time), col(u"免费时长", Int), col(u"车位信息", Text, Upgrade),
-          col(u"图标", Text, Upgrade), col(u"包月", Flag, Upgrade), col(u"自定义费", Int, Upgrade),
-          col(u"离开时间", Time), col(u"总额", Int), col(u"放行员", Text), col(u"保管时长", Int),
-          col(u"免收金额", Int), col(u"免收时长", Int), col(u"天数", Int, Upgrade), col(u"扣除金额", Int, Upgrade)}},
+         {col(u"ID", Auto),
+          col(u"ID卡号", Text),
+          col(u"车牌号", Text),
+          col(u"车辆类型", Text),
+          col(u"车主名字", Text),
+          col(u"车主证件", Text),
+          col(u"车属单位", Text),
+          col(u"车主电话", Text),
+          col(u"备注", Text),
+          col(u"时价", Int),
+          col(u"日价", Int, Upgrade),
+          col(u"基价", Int, Upgrade),
+          col(u"录入员", Text),
+          col(u"进入时间", Time),
+          col(u"免费时长", Int),
+          col(u"车位信息", Text, Upgrade),
+          col(u"图标", Text, Upgrade),
+          col(u"包月", Flag, Upgrade),
+          col(u"自定义费", Int, Upgrade),
+          col(u"离开时间", Time),
+          col(u"总额", Int),
+          col(u"放行员", Text),
+          col(u"保管时长", Int),
+          col(u"免收金额", Int),
+          col(u"免收时长", Int),
+          col(u"天数", Int, Upgrade),
+          col(u"扣除金额", Int, Upgrade)}},
         {QStringLiteral("设置表"), {col(u"ID", Auto), col(u"名称", Text), col(u"值", Text)}},
         {QStringLiteral("类别表"),
          {col(u"类别", Text), col(u"时价", Int), col(u"基价", Int), col(u"日价", Int, Upgrade),
           col(u"图标", Text, Upgrade)}},
-        {QStringLiteral("单位表"), {col(u"车属单位", Text), col(u"免费时长", Int), col(u"车位信息", Text, Upgrade)}},
+        {QStringLiteral("单位表"),
+         {col(u"车属单位", Text), col(u"免费时长", Int), col(u"车位信息", Text, Upgrade)}},
         // Read by position at login: key, 帐号, 密码, 权限, 时间.
         {QStringLiteral("登陆表"),
          {col(u"ID", Auto), col(u"帐号", Text), col(u"密码", Text), col(u"权限", Text), col(u"时间", Time)}},
-        {QStringLiteral("日志表"), {col(u"ID", Auto), col(u"操作员", Text), col(u"操作", Text), col(u"时间", Time)}},
+        {QStringLiteral("日志表"),
+         {col(u"ID", Auto), col(u"操作员", Text), col(u"操作", Text), col(u"时间", Time)}},
         {QStringLiteral("上班表"),
          {col(u"编号", Auto), col(u"上班时间", Time), col(u"操作员", Text), col(u"下班时间", Time)}},
         {QStringLiteral("结算表"),
-         {col(u"编号", Auto), col(u"时间", Time), col(u"结算员", Text), col(u"起时", Time), col(u"止时", Time),
-          col(u"收费次数", Int), col(u"总额", Int)}},
+         {col(u"编号", Auto), col(u"时间", Time), col(u"结算员", Text), col(u"起时", Time),
+          col(u"止时", Time), col(u"收费次数", Int), col(u"总额", Int)}},
         {QStringLiteral("月卡表"),
-         {col(u"卡号", Text), col(u"车牌号", Text), col(u"车辆类型", Text), col(u"车主名", Text), col(u"电话", Text),
-          col(u"月费", Int), col(u"注册时间", Time), col(u"缴费时间", Time), col(u"到期时间", Time, Upgrade),
-          col(u"余额", Int, Upgrade), col(u"充值时间", Time, Upgrade)}},
+         {col(u"卡号", Text), col(u"车牌号", Text), col(u"车辆类型", Text), col(u"车主名", Text),
+          col(u"电话", Text), col(u"月费", Int), col(u"注册时间", Time), col(u"缴费时间", Time),
+          col(u"到期时间", Time, Upgrade), col(u"余额", Int, Upgrade), col(u"充值时间", Time, Upgrade)}},
         {QStringLiteral("缴费记录表"),
-         {col(u"编号", Auto), col(u"卡号", Text), col(u"车牌号", Text), col(u"车辆类型", Text), col(u"车主名", Text),
-          col(u"月费", Int), col(u"操作员", Text), col(u"缴费时间", Time), col(u"到期时间", Time, Upgrade)}},
+         {col(u"编号", Auto), col(u"卡号", Text), col(u"车牌号", Text), col(u"车辆类型", Text),
+          col(u"车主名", Text), col(u"月费", Int), col(u"操作员", Text), col(u"缴费时间", Time),
+          col(u"到期时间", Time, Upgrade)}},
         {QStringLiteral("充值记录表"),
-         {col(u"编号", Auto), col(u"卡号", Text), col(u"车牌号", Text), col(u"车主名", Text), col(u"车辆类型", Text),
-          col(u"充值金额", Int), col(u"最新金额", Int), col(u"操作员", Text), col(u"充值时间", Time)},
+         {col(u"编号", Auto), col(u"卡号", Text), col(u"车牌号", Text), col(u"车主名", Text),
+          col(u"车辆类型", Text), col(u"充值金额", Int), col(u"最新金额", Int), col(u"操作员", Text),
+          col(u"充值时间", Time)},
          Upgrade},
     };
 }
@@ -58,11 +82,11 @@ QList<TableDef> buildTables()
 QList<Schema::IndexDef> buildIndexes()
 {
     const QList<std::pair<const char16_t *, const char16_t *>> pairs = {
-        {u"数据表", u"车牌号"},   {u"数据表", u"ID卡号"},     {u"数据表", u"进入时间"},
-        {u"数据表", u"离开时间"}, {u"登陆表", u"帐号"},       {u"设置表", u"名称"},
-        {u"日志表", u"时间"},     {u"上班表", u"操作员"},     {u"上班表", u"上班时间"},
-        {u"结算表", u"时间"},     {u"结算表", u"结算员"},     {u"月卡表", u"卡号"},
-        {u"月卡表", u"车牌号"},   {u"缴费记录表", u"缴费时间"}, {u"缴费记录表", u"卡号"},
+        {u"数据表", u"车牌号"},       {u"数据表", u"ID卡号"},       {u"数据表", u"进入时间"},
+        {u"数据表", u"离开时间"},     {u"登陆表", u"帐号"},         {u"设置表", u"名称"},
+        {u"日志表", u"时间"},         {u"上班表", u"操作员"},       {u"上班表", u"上班时间"},
+        {u"结算表", u"时间"},         {u"结算表", u"结算员"},       {u"月卡表", u"卡号"},
+        {u"月卡表", u"车牌号"},       {u"缴费记录表", u"缴费时间"}, {u"缴费记录表", u"卡号"},
         {u"充值记录表", u"充值时间"}, {u"充值记录表", u"卡号"},
     };
     QList<Schema::IndexDef> result;
@@ -137,7 +161,8 @@ void create(Db &db)
         db.execute(db.dialect().createTable(t));
     for (const IndexDef &index : indexes()) {
         db.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(Dialect::quoted(index.name), Dialect::quoted(index.table), Dialect::quoted(index.column)));
+                       .arg(Dialect::quoted(index.name), Dialect::quoted(index.table),
+                            Dialect::quoted(index.column)));
     }
     transaction.commit();
 }

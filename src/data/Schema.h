@@ -7,12 +7,13 @@ class Db;
 
 // The column types as the program treats them; each engine's Dialect turns them
 // into its own column definitions.
-enum class ColumnType {
+enum class ColumnType
+{
     AutoNumber, // assigned by the database, one higher than the last one assigned
-    Integer,    // signed 32-bit whole number
-    Text,       // up to 255 characters
-    DateTime,   // "YYYY-MM-DD HH:MM:SS"
-    Flag,       // text holding "是" or "否"
+    Integer, // signed 32-bit whole number
+    Text, // up to 255 characters
+    DateTime, // "YYYY-MM-DD HH:MM:SS"
+    Flag, // text holding "是" or "否"
 };
 
 struct ColumnDef

@@ -40,10 +40,22 @@ void applyYesNo(const QString &value, bool &box)
 
 namespace SettingsStore {
 
-QString captureDeviceName() { return QStringLiteral("扫描1/摄像2"); }
-QString hoursPerDayName() { return QStringLiteral("几小时算一天"); }
-QString periodHoursName() { return QStringLiteral("时间段"); }
-QString billingModeName() { return QStringLiteral("计费方式"); }
+QString captureDeviceName()
+{
+    return QStringLiteral("扫描1/摄像2");
+}
+QString hoursPerDayName()
+{
+    return QStringLiteral("几小时算一天");
+}
+QString periodHoursName()
+{
+    return QStringLiteral("时间段");
+}
+QString billingModeName()
+{
+    return QStringLiteral("计费方式");
+}
 
 void loadPositional(Db &db, Settings &settings)
 {
@@ -108,7 +120,8 @@ Settings load(Db &db)
 
 QString lotName(Db &db)
 {
-    return textOf(db.scalar(QStringLiteral("select 值 from 设置表 where ID = :id"), {{QStringLiteral(":id"), LotNameId}}));
+    return textOf(db.scalar(QStringLiteral("select 值 from 设置表 where ID = :id"),
+                            {{QStringLiteral(":id"), LotNameId}}));
 }
 
 void addNamed(Db &db, const QString &name, const QString &value)

@@ -10,7 +10,7 @@ struct Settings
 {
     // Read by position in ID order (rows ID 1..10, 12, then the scanner/camera row).
     QString ticketHeader1, ticketHeader2, ticketHeader3;
-    QString printMode;   // "1" default printer, "2" straight to printerPort
+    QString printMode; // "1" default printer, "2" straight to printerPort
     QString printerPort;
     bool autoPrint = false;
     QString displayPort;
@@ -42,10 +42,10 @@ namespace SettingsStore {
 // Row names and IDs of 设置表.
 inline constexpr int LotNameId = 23;
 inline constexpr int FreeMinutesId = 12;
-QString captureDeviceName();   // "扫描1/摄像2"
-QString hoursPerDayName();     // "几小时算一天"
-QString periodHoursName();     // "时间段"
-QString billingModeName();     // "计费方式"
+QString captureDeviceName(); // "扫描1/摄像2"
+QString hoursPerDayName(); // "几小时算一天"
+QString periodHoursName(); // "时间段"
+QString billingModeName(); // "计费方式"
 
 // Positional part (rows in ID order), then the named part. A whole-number value
 // that is not one throws DbError naming the setting; the values before it stay set.

@@ -59,10 +59,7 @@ public:
     ~SqlCipherResult() override { finalize(); }
 
 protected:
-    bool reset(const QString &query) override
-    {
-        return prepare(query) && exec();
-    }
+    bool reset(const QString &query) override { return prepare(query) && exec(); }
 
     bool prepare(const QString &query) override
     {
@@ -76,8 +73,8 @@ protected:
             return false;
         }
         const void *tail = nullptr;
-        const int rc = sqlite3_prepare16_v2(db, query.utf16(), int(query.size() * sizeof(QChar)), &m_stmt,
-                                            &tail);
+        const int rc
+            = sqlite3_prepare16_v2(db, query.utf16(), int(query.size() * sizeof(QChar)), &m_stmt, &tail);
         if (rc != SQLITE_OK) {
             setLastError(QSqlError(QStringLiteral("无法准备语句"), engineText(db), QSqlError::StatementError,
                                    QString::number(rc)));
@@ -90,8 +87,8 @@ protected:
             const qsizetype restLength = query.size() - (rest - query.constData());
             if (!QStringView(rest, restLength).trimmed().isEmpty()
                 && QStringView(rest, restLength).trimmed() != u";") {
-                setLastError(QSqlError(QStringLiteral("一次只能执行一条语句"), {},
-                                       QSqlError::StatementError));
+                setLastError(
+                    QSqlError(QStringLiteral("一次只能执行一条语句"), {}, QSqlError::StatementError));
                 finalize();
                 return false;
             }
@@ -118,11 +115,10 @@ protected:
         const QList<QVariant> values = boundValues();
         const int parameterCount = sqlite3_bind_parameter_count(m_stmt);
         if (values.size() != parameterCount) {
-            setLastError(QSqlError(QStringLiteral("参数个数不符"),
-                                   QStringLiteral("语句需要 %1 个参数，绑定了 %2 个")
-                                       .arg(parameterCount)
-                                       .arg(values.size()),
-                                   QSqlError::StatementError));
+            setLastError(QSqlError(
+                QStringLiteral("参数个数不符"),
+                QStringLiteral("语句需要 %1 个参数，绑定了 %2 个").arg(parameterCount).arg(values.size()),
+                QSqlError::StatementError));
             return false;
         }
         for (int i = 0; i < parameterCount; ++i) {
@@ -410,8 +406,8 @@ bool SqlCipherDriver::hasFeature(DriverFeature feature) const
     return false;
 }
 
-bool SqlCipherDriver::open(const QString &db, const QString &, const QString &password, const QString &,
-                           int, const QString &connOpts)
+bool SqlCipherDriver::open(const QString &db, const QString &, const QString &password, const QString &, int,
+                           const QString &connOpts)
 {
     if (isOpen())
         close();
@@ -535,7 +531,8 @@ QStringList SqlCipherDriver::tables(QSql::TableType type) const
         return names;
     QString sql;
     if (type & QSql::Tables)
-        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+        sql = QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
     if (type & QSql::Views) {
         if (!sql.isEmpty())
             sql += QStringLiteral(" UNION ALL ");
@@ -594,7 +591,8 @@ QSqlIndex SqlCipherDriver::primaryIndex(const QString &tableName) const
 
 QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
 {
-    if (identifier.size() > 1 && identifier.startsWith(QLatin1Char('"')) && identifier.endsWith(QLatin1Char('"')))
+    if (identifier.size() > 1 && identifier.startsWith(QLatin1Char('"'))
+        && identifier.endsWith(QLatin1Char('"')))
         return identifier;
     QString inner = identifier;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));

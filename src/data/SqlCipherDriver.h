@@ -13,7 +13,7 @@ class SqlCipherDriver final : public QSqlDriver
 {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView Name{"CARPARK_SQLCIPHER"};
+    static constexpr QLatin1StringView Name {"CARPARK_SQLCIPHER"};
     static void registerDriver(); // idempotent
 
     explicit SqlCipherDriver(QObject *parent = nullptr);
@@ -21,8 +21,8 @@ public:
 
     bool hasFeature(DriverFeature feature) const override;
     // `password` keys the file; connect option "CARPARK_CREATE" allows a new file.
-    bool open(const QString &db, const QString &user, const QString &password, const QString &host,
-              int port, const QString &connOpts) override;
+    bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
+              const QString &connOpts) override;
     void close() override;
     QSqlResult *createResult() const override;
     bool beginTransaction() override;

@@ -29,14 +29,15 @@ QString text(int day, int hour, int minute)
 void addCard(Db &db, const QString &cardNo, const QString &expiry, const QVariant &balance)
 {
     db.execute(QStringLiteral("insert into 月卡表 (卡号, 到期时间, 余额) values (:str1, :str2, :str3)"),
-        { { QStringLiteral(":str1"), cardNo }, { QStringLiteral(":str2"), expiry },
-            { QStringLiteral(":str3"), balance } });
+               {{QStringLiteral(":str1"), cardNo},
+                {QStringLiteral(":str2"), expiry},
+                {QStringLiteral(":str3"), balance}});
 }
 
 void addVisit(Db &db, const QString &plate, const QString &entry)
 {
     db.execute(QStringLiteral("insert into 数据表 (车牌号, 进入时间) values (:str1, :str2)"),
-        { { QStringLiteral(":str1"), plate }, { QStringLiteral(":str2"), entry } });
+               {{QStringLiteral(":str1"), plate}, {QStringLiteral(":str2"), entry}});
 }
 
 Settings settingsFor(QStringView billingMode)
@@ -147,7 +148,7 @@ void TestFeeComputation::sameDayLookup_data()
     QTest::addColumn<QString>("total");
 
     const QString plate = QStringLiteral("京A'12345|");
-    const QStringList morning = { plate + text(1, 8, 0) };
+    const QStringList morning = {plate + text(1, 8, 0)};
     // clang-format off
     QTest::newRow("re-entry released the same day is free") << morning << true << at(1, 18, 0) << QStringLiteral("0");
     QTest::newRow("re-entry released 25 h later pays a day") << morning << true << at(2, 15, 0) << QStringLiteral("30");

@@ -51,7 +51,7 @@ FeeFields pageWith(const QString &entry, const QString &hour, const QString &day
 }
 
 FeeSettings settingsFor(const QString &billingMode, const QString &periodHours = QStringLiteral("8"),
-    qint64 freeMinutes = 0, const QString &firstTierHours = QStringLiteral("0"))
+                        qint64 freeMinutes = 0, const QString &firstTierHours = QStringLiteral("0"))
 {
     FeeSettings s;
     s.billingMode = billingMode;
@@ -169,8 +169,8 @@ void TestFeeRules::genericTariffs()
     QFETCH(QDateTime, now);
 
     FeeFields f = pageWith(entry, hourPrice, QStringLiteral("30"), QStringLiteral("10"));
-    FeeRules::compute(
-        settingsFor(billingMode, periodHours, freeMinutes, firstTierHours), std::nullopt, 1, wall(now), f);
+    FeeRules::compute(settingsFor(billingMode, periodHours, freeMinutes, firstTierHours), std::nullopt, 1,
+                      wall(now), f);
 
     QTEST(f.hours, "hours");
     QTEST(f.days, "days");
@@ -279,7 +279,7 @@ void TestFeeRules::freeStayShortcutLeavesHours()
     // A valid monthly card too: the shortcut ends the computation before its rule.
     FeeFields f = pageWith(text(1, 8, 0), QStringLiteral("5"), QStringLiteral("30"), QStringLiteral("10"));
     FeeRules::compute(settingsFor(billingMode, QStringLiteral("8"), 15),
-        MonthlyCardRow { text(10, 0, 0), QStringLiteral("40") }, 1, wall(at(1, 8, 10)), f);
+                      MonthlyCardRow {text(10, 0, 0), QStringLiteral("40")}, 1, wall(at(1, 8, 10)), f);
 
     QCOMPARE(f.hours, QStringLiteral("lookup-hours"));
     QCOMPARE(f.days, QStringLiteral("0"));
@@ -335,7 +335,7 @@ void TestFeeRules::monthlyCard()
     f.customFee = QStringLiteral("7");
     std::optional<MonthlyCardRow> card;
     if (hasCard)
-        card = MonthlyCardRow { expiry, QStringLiteral("120") };
+        card = MonthlyCardRow {expiry, QStringLiteral("120")};
     FeeRules::compute(settingsFor(billingMode), card, 1, wall(now), f);
 
     QTEST(f.entryTime, "entryAfter");
@@ -407,8 +407,8 @@ void TestFeeRules::fallbackKeepsLoadedValues()
     QFETCH(QString, billingMode);
     QFETCH(qint64, freeMinutes);
     FeeFields f = pageWith(text(1, 8, 0), QStringLiteral("5"), QStringLiteral("30"), QStringLiteral("10"));
-    FeeRules::compute(
-        settingsFor(billingMode, QStringLiteral("8"), freeMinutes), std::nullopt, 1, wall(at(1, 8, 20)), f);
+    FeeRules::compute(settingsFor(billingMode, QStringLiteral("8"), freeMinutes), std::nullopt, 1,
+                      wall(at(1, 8, 20)), f);
     QCOMPARE(f.hours, QStringLiteral("lookup-hours"));
     QCOMPARE(f.days, QStringLiteral("lookup-days"));
     QTEST(f.total, "total");
@@ -488,7 +488,7 @@ void TestFeeRules::errorsStopWithWrittenFieldsKept()
     s.hoursPerDay = hoursPerDay;
     std::optional<MonthlyCardRow> card;
     if (!expiry.isNull())
-        card = MonthlyCardRow { expiry, QStringLiteral("120") };
+        card = MonthlyCardRow {expiry, QStringLiteral("120")};
 
     try {
         FeeRules::compute(s, card, 1, wall(at(1, 14, 0)), f);
@@ -504,10 +504,17 @@ void TestFeeRules::errorsStopWithWrittenFieldsKept()
 
 void TestFeeRules::sweepNeverCrashesNorWraps()
 {
-    const QString modes[] = { mode(BillingMode::ByDays), mode(BillingMode::TimedPeriod),
-        mode(BillingMode::PeriodTiers), mode(BillingMode::BasePlusHours), mode(BillingMode::ByHours),
-        mode(BillingMode::Beiwan), mode(BillingMode::Nanping), mode(BillingMode::Lanchuan),
-        mode(BillingMode::Donggang), mode(BillingMode::Qinglan), QString() };
+    const QString modes[] = {mode(BillingMode::ByDays),
+                             mode(BillingMode::TimedPeriod),
+                             mode(BillingMode::PeriodTiers),
+                             mode(BillingMode::BasePlusHours),
+                             mode(BillingMode::ByHours),
+                             mode(BillingMode::Beiwan),
+                             mode(BillingMode::Nanping),
+                             mode(BillingMode::Lanchuan),
+                             mode(BillingMode::Donggang),
+                             mode(BillingMode::Qinglan),
+                             QString()};
     const QString numbers[] = {
         QStringLiteral("0"),
         QStringLiteral("5"),
@@ -524,8 +531,8 @@ void TestFeeRules::sweepNeverCrashesNorWraps()
         QStringLiteral("abc"),
         QStringLiteral(" 7 "),
     };
-    const qint64 wholes[] = { std::numeric_limits<qint64>::min(), -24, -1, 0, 1, 7, 24, 25, 100000,
-        std::numeric_limits<qint64>::max() };
+    const qint64 wholes[] = {std::numeric_limits<qint64>::min(), -24, -1, 0, 1, 7, 24, 25, 100000,
+                             std::numeric_limits<qint64>::max()};
     const QString entries[] = {
         QStringLiteral("0001-01-01 00:00:00"),
         QStringLiteral("9999-12-31 23:59:59"),
@@ -536,11 +543,14 @@ void TestFeeRules::sweepNeverCrashesNorWraps()
         QStringLiteral("not a time"),
     };
     const QDateTime nows[]
-        = { QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
-              at(1, 8, 0), at(2, 9, 30, 15, 500), at(31, 23, 59) };
-    const QString expiries[] = { QStringLiteral("2024-05-10 00:00:00"), QStringLiteral("2024-04-01 13:00:00"),
-        QStringLiteral("9999-12-31 00:00:00"), QStringLiteral("0001-01-01"), QString(),
-        QStringLiteral("??") };
+        = {QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+           at(1, 8, 0), at(2, 9, 30, 15, 500), at(31, 23, 59)};
+    const QString expiries[] = {QStringLiteral("2024-05-10 00:00:00"),
+                                QStringLiteral("2024-04-01 13:00:00"),
+                                QStringLiteral("9999-12-31 00:00:00"),
+                                QStringLiteral("0001-01-01"),
+                                QString(),
+                                QStringLiteral("??")};
 
     QRandomGenerator random(20240501);
     const auto pick
@@ -559,7 +569,7 @@ void TestFeeRules::sweepNeverCrashesNorWraps()
         f.customFee = pick(numbers);
         std::optional<MonthlyCardRow> card;
         if (random.bounded(2) == 1)
-            card = MonthlyCardRow { pick(expiries), pick(numbers) };
+            card = MonthlyCardRow {pick(expiries), pick(numbers)};
         const FeeFields before = f;
 
         try {

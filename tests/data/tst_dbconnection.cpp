@@ -59,7 +59,13 @@ void log(Db &db, const QString &text)
     db.execute(QStringLiteral("insert into 日志表(操作) values(:str1)"), {{QStringLiteral(":str1"), text}});
 }
 
-enum class BadFile { WrongPassword, TextFile, ShortTextFile, UnencryptedDatabase };
+enum class BadFile
+{
+    WrongPassword,
+    TextFile,
+    ShortTextFile,
+    UnencryptedDatabase
+};
 
 } // namespace
 
@@ -137,8 +143,8 @@ void TestDbConnection::unusableFileIsRefused()
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &plain,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
                  SQLITE_OK);
-        const int rc = sqlite3_exec(plain, "create table t(a TEXT); insert into t values('x')", nullptr, nullptr,
-                                    nullptr);
+        const int rc = sqlite3_exec(plain, "create table t(a TEXT); insert into t values('x')", nullptr,
+                                    nullptr, nullptr);
         sqlite3_close(plain);
         QCOMPARE(rc, SQLITE_OK);
         QVERIFY(fileBytes(path).startsWith("SQLite format 3"));
@@ -248,9 +254,9 @@ void TestDbConnection::unboundParameterIsRefused_data()
 {
     QTest::addColumn<SqlParams>("params");
 
-    QTest::newRow("a parameter left out") << SqlParams{{QStringLiteral(":str1"), QStringLiteral("张三")}};
-    QTest::newRow("a misspelled name") << SqlParams{{QStringLiteral(":str1"), QStringLiteral("张三")},
-                                                    {QStringLiteral(":str3"), QStringLiteral("进入")}};
+    QTest::newRow("a parameter left out") << SqlParams {{QStringLiteral(":str1"), QStringLiteral("张三")}};
+    QTest::newRow("a misspelled name") << SqlParams {{QStringLiteral(":str1"), QStringLiteral("张三")},
+                                                     {QStringLiteral(":str3"), QStringLiteral("进入")}};
 }
 
 void TestDbConnection::unboundParameterIsRefused()
@@ -259,9 +265,9 @@ void TestDbConnection::unboundParameterIsRefused()
     QFETCH(SqlParams, params);
 
     TestDatabase t;
-    QVERIFY_THROWS_EXCEPTION(DbError,
-                             t.db().execute(QStringLiteral("insert into 日志表(操作员, 操作) values(:str1, :str2)"),
-                                            params));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        t.db().execute(QStringLiteral("insert into 日志表(操作员, 操作) values(:str1, :str2)"), params));
     QCOMPARE(countRows(t.db()), 0);
 }
 
@@ -270,8 +276,8 @@ void TestDbConnection::errorsCarryEngineText_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("engineText");
 
-    QTest::newRow("found while preparing") << QStringLiteral("select * from 没有的表")
-                                           << QStringLiteral("no such table: 没有的表");
+    QTest::newRow("found while preparing")
+        << QStringLiteral("select * from 没有的表") << QStringLiteral("no such table: 没有的表");
     QTest::newRow("found while executing") << QStringLiteral("insert into 数据表(时价) values('abc')")
                                            << QStringLiteral("CHECK constraint failed");
 }

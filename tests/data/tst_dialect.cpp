@@ -59,8 +59,10 @@ void TestDialect::containsLike_data()
     QTest::newRow("typed % is no wild card") << QStringLiteral("50%") << QStringLiteral("500元") << false;
     QTest::newRow("typed _ matches itself") << QStringLiteral("A_1") << QStringLiteral("京A_1") << true;
     QTest::newRow("typed _ is no wild card") << QStringLiteral("A_1") << QStringLiteral("京AB1") << false;
-    QTest::newRow("typed backslash matches itself") << QStringLiteral("a\\b") << QStringLiteral("x a\\b y") << true;
-    QTest::newRow("typed backslash escapes nothing") << QStringLiteral("a\\%") << QStringLiteral("a%") << false;
+    QTest::newRow("typed backslash matches itself")
+        << QStringLiteral("a\\b") << QStringLiteral("x a\\b y") << true;
+    QTest::newRow("typed backslash escapes nothing")
+        << QStringLiteral("a\\%") << QStringLiteral("a%") << false;
     QTest::newRow("typed quote is data") << QStringLiteral("O'Neil") << QStringLiteral("车主O'Neil") << true;
 }
 
@@ -71,11 +73,13 @@ void TestDialect::containsLike()
     QFETCH(bool, matches);
 
     Transaction scratch = db().transaction(); // rolled back: every row starts empty
-    db().execute(QStringLiteral("insert into 数据表(车牌号) values(:str1)"), {{QStringLiteral(":str1"), stored}});
-    const int found = db().scalar(QStringLiteral("select count(*) from 数据表 where ")
-                                      + dialect().containsLike(QStringLiteral("车牌号"), QStringLiteral(":str1")),
-                                  {{QStringLiteral(":str1"), Dialect::likePattern(typed)}})
-                          .toInt();
+    db().execute(QStringLiteral("insert into 数据表(车牌号) values(:str1)"),
+                 {{QStringLiteral(":str1"), stored}});
+    const int found
+        = db().scalar(QStringLiteral("select count(*) from 数据表 where ")
+                          + dialect().containsLike(QStringLiteral("车牌号"), QStringLiteral(":str1")),
+                      {{QStringLiteral(":str1"), Dialect::likePattern(typed)}})
+              .toInt();
     QCOMPARE(found, matches ? 1 : 0);
 }
 
@@ -84,9 +88,9 @@ void TestDialect::limit_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QList<int>>("expected");
 
-    QTest::newRow("first row") << 1 << QList<int>{5};
-    QTest::newRow("first three") << 3 << QList<int>{5, 4, 3};
-    QTest::newRow("more than there are") << 10 << QList<int>{5, 4, 3, 2, 1};
+    QTest::newRow("first row") << 1 << QList<int> {5};
+    QTest::newRow("first three") << 3 << QList<int> {5, 4, 3};
+    QTest::newRow("more than there are") << 10 << QList<int> {5, 4, 3, 2, 1};
 }
 
 void TestDialect::limit()
@@ -96,7 +100,8 @@ void TestDialect::limit()
 
     Transaction scratch = db().transaction();
     for (int i = 1; i <= 5; ++i)
-        db().execute(QStringLiteral("insert into 日志表(ID, 操作) values(:id, '行')"), {{QStringLiteral(":id"), i}});
+        db().execute(QStringLiteral("insert into 日志表(ID, 操作) values(:id, '行')"),
+                     {{QStringLiteral(":id"), i}});
     QSqlQuery query = db().exec(
         dialect().limit(QStringLiteral("select ID from 日志表 where 操作 = :str1 order by ID desc"), rows),
         {{QStringLiteral(":str1"), QStringLiteral("行")}});
@@ -123,7 +128,8 @@ void TestDialect::dateGroup()
 
     Transaction scratch = db().transaction();
     for (const QString &time : {QStringLiteral("2024-05-03 08:00:00"), QStringLiteral("2024-05-03 23:59:59")})
-        db().execute(QStringLiteral("insert into 数据表(进入时间) values(:str1)"), {{QStringLiteral(":str1"), time}});
+        db().execute(QStringLiteral("insert into 数据表(进入时间) values(:str1)"),
+                     {{QStringLiteral(":str1"), time}});
     const QString group = dialect().dateGroup(QStringLiteral("进入时间"), part);
     QSqlQuery query = db().exec(QStringLiteral("select %1, count(*) from 数据表 group by %1").arg(group));
     QVERIFY(query.next());
@@ -137,8 +143,10 @@ void TestDialect::orderNullsLow_data()
     QTest::addColumn<bool>("descending");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("ascending, NULL first") << false << QStringList{QString(), QStringLiteral("A1"), QStringLiteral("B2")};
-    QTest::newRow("descending, NULL last") << true << QStringList{QStringLiteral("B2"), QStringLiteral("A1"), QString()};
+    QTest::newRow("ascending, NULL first")
+        << false << QStringList {QString(), QStringLiteral("A1"), QStringLiteral("B2")};
+    QTest::newRow("descending, NULL last")
+        << true << QStringList {QStringLiteral("B2"), QStringLiteral("A1"), QString()};
 }
 
 void TestDialect::orderNullsLow()

@@ -26,8 +26,9 @@ private slots:
         QTest::newRow("NULL refuses any typed text") << QString() << QStringLiteral("731") << false;
         QTest::newRow("hash of empty password") << PasswordHash::hash(QString(), 1000) << QString() << true;
         QTest::newRow("tampered hash") << QString(hashed).replace(hashed.size() - 3, 1, QLatin1Char('A'))
-                                      << QStringLiteral("Secret'密码") << false;
-        QTest::newRow("broken iterations") << QStringLiteral("pbkdf2-sha256$x$AAAA$AAAA") << QString() << false;
+                                       << QStringLiteral("Secret'密码") << false;
+        QTest::newRow("broken iterations")
+            << QStringLiteral("pbkdf2-sha256$x$AAAA$AAAA") << QString() << false;
     }
     void verifies()
     {

@@ -80,9 +80,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("LF only") << QByteArray("[h]\nProjData.fdm\n") << QStringLiteral("ProjData.fdm");
         QTest::newRow("no final line end") << QByteArray("[h]\r\nx.fdm") << QStringLiteral("x.fdm");
-        QTest::newRow("further lines ignored") << QByteArray("[h]\r\na.fdm\r\nb.fdm\r\n") << QStringLiteral("a.fdm");
+        QTest::newRow("further lines ignored")
+            << QByteArray("[h]\r\na.fdm\r\nb.fdm\r\n") << QStringLiteral("a.fdm");
         QTest::newRow("empty second line") << QByteArray("[h]\r\n\r\n") << QString();
-        QTest::newRow("GBK text") << QByteArray("[h]\r\n\xca\xfd\xbe\xdd.fdm\r\n") << QStringLiteral("数据.fdm");
+        QTest::newRow("GBK text") << QByteArray("[h]\r\n\xca\xfd\xbe\xdd.fdm\r\n")
+                                  << QStringLiteral("数据.fdm");
     }
     void readsLineTwoOfOtherLayouts()
     {

@@ -17,7 +17,14 @@
 
 namespace {
 
-enum class Kind { AutoNumber, Integer, Text, DateTime, Flag };
+enum class Kind
+{
+    AutoNumber,
+    Integer,
+    Text,
+    DateTime,
+    Flag
+};
 
 struct ExpectedColumn
 {
@@ -40,16 +47,19 @@ ExpectedColumn c(const char16_t *name, Kind kind)
 // table, every column in order, and what kind of value each holds.
 const QList<ExpectedTable> &fileFormat()
 {
-    constexpr Kind A = Kind::AutoNumber, I = Kind::Integer, T = Kind::Text, D = Kind::DateTime, F = Kind::Flag;
+    constexpr Kind A = Kind::AutoNumber, I = Kind::Integer, T = Kind::Text, D = Kind::DateTime,
+                   F = Kind::Flag;
     static const QList<ExpectedTable> tables = {
         {QStringLiteral("数据表"),
-         {c(u"ID", A), c(u"ID卡号", T), c(u"车牌号", T), c(u"车辆类型", T), c(u"车主名字", T), c(u"车主证件", T),
-          c(u"车属单位", T), c(u"车主电话", T), c(u"备注", T), c(u"时价", I), c(u"日价", I), c(u"基价", I),
-          c(u"录入员", T), c(u"进入时间", D), c(u"免费时长", I), c(u"车位信息", T), c(u"图标", T), c(u"包月", F),
-          c(u"自定义费", I), c(u"离开时间", D), c(u"总额", I), c(u"放行员", T), c(u"保管时长", I), c(u"免收金额", I),
-          c(u"免收时长", I), c(u"天数", I), c(u"扣除金额", I)}},
+         {c(u"ID", A),       c(u"ID卡号", T),   c(u"车牌号", T),   c(u"车辆类型", T), c(u"车主名字", T),
+          c(u"车主证件", T), c(u"车属单位", T), c(u"车主电话", T), c(u"备注", T),     c(u"时价", I),
+          c(u"日价", I),     c(u"基价", I),     c(u"录入员", T),   c(u"进入时间", D), c(u"免费时长", I),
+          c(u"车位信息", T), c(u"图标", T),     c(u"包月", F),     c(u"自定义费", I), c(u"离开时间", D),
+          c(u"总额", I),     c(u"放行员", T),   c(u"保管时长", I), c(u"免收金额", I), c(u"免收时长", I),
+          c(u"天数", I),     c(u"扣除金额", I)}},
         {QStringLiteral("设置表"), {c(u"ID", A), c(u"名称", T), c(u"值", T)}},
-        {QStringLiteral("类别表"), {c(u"类别", T), c(u"时价", I), c(u"基价", I), c(u"日价", I), c(u"图标", T)}},
+        {QStringLiteral("类别表"),
+         {c(u"类别", T), c(u"时价", I), c(u"基价", I), c(u"日价", I), c(u"图标", T)}},
         {QStringLiteral("单位表"), {c(u"车属单位", T), c(u"免费时长", I), c(u"车位信息", T)}},
         // Read by position at login: 1 account, 2 password, 3 permission, 4 last login.
         {QStringLiteral("登陆表"), {c(u"", A), c(u"帐号", T), c(u"密码", T), c(u"权限", T), c(u"时间", D)}},
@@ -65,8 +75,8 @@ const QList<ExpectedTable> &fileFormat()
          {c(u"编号", A), c(u"卡号", T), c(u"车牌号", T), c(u"车辆类型", T), c(u"车主名", T), c(u"月费", I),
           c(u"操作员", T), c(u"缴费时间", D), c(u"到期时间", D)}},
         {QStringLiteral("充值记录表"),
-         {c(u"编号", A), c(u"卡号", T), c(u"车牌号", T), c(u"车主名", T), c(u"车辆类型", T), c(u"充值金额", I),
-          c(u"最新金额", I), c(u"操作员", T), c(u"充值时间", D)}},
+         {c(u"编号", A), c(u"卡号", T), c(u"车牌号", T), c(u"车主名", T), c(u"车辆类型", T),
+          c(u"充值金额", I), c(u"最新金额", I), c(u"操作员", T), c(u"充值时间", D)}},
     };
     return tables;
 }
@@ -259,7 +269,8 @@ void TestSchema::columnKinds()
     case Kind::AutoNumber: {
         // Only an INTEGER PRIMARY KEY is assigned by the engine on insert.
         const QList<TableInfoColumn> info = tableInfo(db, table);
-        auto it = std::find_if(info.cbegin(), info.cend(), [&](const TableInfoColumn &i) { return i.name == column; });
+        auto it = std::find_if(info.cbegin(), info.cend(),
+                               [&](const TableInfoColumn &i) { return i.name == column; });
         QVERIFY(it != info.cend());
         QCOMPARE(it->primaryKey, 1);
         QCOMPARE(it->declaredType.toUpper(), QStringLiteral("INTEGER"));
@@ -270,7 +281,8 @@ void TestSchema::columnKinds()
         QVERIFY(refused(QStringLiteral("abc")));
         break;
     case Kind::DateTime:
-        QCOMPARE(storedAs(QStringLiteral("2024-05-03 14:07:09")), QVariant(QStringLiteral("2024-05-03 14:07:09")));
+        QCOMPARE(storedAs(QStringLiteral("2024-05-03 14:07:09")),
+                 QVariant(QStringLiteral("2024-05-03 14:07:09")));
         QVERIFY(refused(QStringLiteral("2024-13-01 00:00:00")));
         break;
     case Kind::Text:
@@ -297,33 +309,34 @@ void TestSchema::refusals_data()
 
     // Integer columns: callers bind digits as text, the column keeps a number.
     QTest::newRow("integer: digits as text") << integer << s(u"12") << true << QVariant(qlonglong(12));
-    QTest::newRow("integer: negative digits as text") << integer << s(u"-5") << true << QVariant(qlonglong(-5));
-    QTest::newRow("integer: largest 32-bit value") << integer << QVariant(2147483647) << true
-                                                   << QVariant(qlonglong(2147483647));
-    QTest::newRow("integer: smallest 32-bit value") << integer << QVariant(qlonglong(-2147483648LL)) << true
-                                                    << QVariant(qlonglong(-2147483648LL));
+    QTest::newRow("integer: negative digits as text")
+        << integer << s(u"-5") << true << QVariant(qlonglong(-5));
+    QTest::newRow("integer: largest 32-bit value")
+        << integer << QVariant(2147483647) << true << QVariant(qlonglong(2147483647));
+    QTest::newRow("integer: smallest 32-bit value")
+        << integer << QVariant(qlonglong(-2147483648LL)) << true << QVariant(qlonglong(-2147483648LL));
     QTest::newRow("integer: NULL") << integer << QVariant() << true << QVariant();
     QTest::newRow("integer: letters") << integer << s(u"abc") << false << QVariant();
     QTest::newRow("integer: a fraction") << integer << s(u"12.5") << false << QVariant();
     QTest::newRow("integer: empty text") << integer << s(u"") << false << QVariant();
     QTest::newRow("integer: beyond 32 bits as text") << integer << s(u"99999999999") << false << QVariant();
-    QTest::newRow("integer: beyond 32 bits as number") << integer << QVariant(qlonglong(99999999999LL)) << false
-                                                       << QVariant();
-    QTest::newRow("integer: one past the largest") << integer << QVariant(qlonglong(2147483648LL)) << false
-                                                   << QVariant();
+    QTest::newRow("integer: beyond 32 bits as number")
+        << integer << QVariant(qlonglong(99999999999LL)) << false << QVariant();
+    QTest::newRow("integer: one past the largest")
+        << integer << QVariant(qlonglong(2147483648LL)) << false << QVariant();
 
-    QTest::newRow("date-time: canonical") << dateTime << s(u"2024-05-03 14:07:09") << true
-                                          << s(u"2024-05-03 14:07:09");
-    QTest::newRow("date-time: 29 February of a leap year") << dateTime << s(u"2024-02-29 23:59:59") << true
-                                                           << s(u"2024-02-29 23:59:59");
+    QTest::newRow("date-time: canonical")
+        << dateTime << s(u"2024-05-03 14:07:09") << true << s(u"2024-05-03 14:07:09");
+    QTest::newRow("date-time: 29 February of a leap year")
+        << dateTime << s(u"2024-02-29 23:59:59") << true << s(u"2024-02-29 23:59:59");
     QTest::newRow("date-time: a QDateTime") << dateTime << QVariant(QDateTime(QDate(2024, 5, 3), QTime(8, 0)))
                                             << true << s(u"2024-05-03 08:00:00");
-    QTest::newRow("date-time: a QDate is midnight") << dateTime << QVariant(QDate(2024, 5, 3)) << true
-                                                    << s(u"2024-05-03 00:00:00");
+    QTest::newRow("date-time: a QDate is midnight")
+        << dateTime << QVariant(QDate(2024, 5, 3)) << true << s(u"2024-05-03 00:00:00");
     QTest::newRow("date-time: NULL") << dateTime << QVariant() << true << QVariant();
     QTest::newRow("date-time: 30 February") << dateTime << s(u"2024-02-30 10:00:00") << false << QVariant();
-    QTest::newRow("date-time: 29 February of a common year") << dateTime << s(u"2023-02-29 10:00:00") << false
-                                                             << QVariant();
+    QTest::newRow("date-time: 29 February of a common year")
+        << dateTime << s(u"2023-02-29 10:00:00") << false << QVariant();
     QTest::newRow("date-time: 31 April") << dateTime << s(u"2024-04-31 12:00:00") << false << QVariant();
     QTest::newRow("date-time: month 13") << dateTime << s(u"2024-13-01 00:00:00") << false << QVariant();
     QTest::newRow("date-time: hour 24") << dateTime << s(u"2024-05-03 24:00:00") << false << QVariant();
@@ -333,13 +346,14 @@ void TestSchema::refusals_data()
     QTest::newRow("date-time: T separator") << dateTime << s(u"2024-05-03T14:07:09") << false << QVariant();
     QTest::newRow("date-time: letters") << dateTime << s(u"明天") << false << QVariant();
 
-    QTest::newRow("text: 255 characters") << text << QVariant(QString(255, u'A')) << true
-                                          << QVariant(QString(255, u'A'));
-    QTest::newRow("text: 255 Chinese characters") << text << QVariant(QString(255, u'京')) << true
-                                                  << QVariant(QString(255, u'京'));
+    QTest::newRow("text: 255 characters")
+        << text << QVariant(QString(255, u'A')) << true << QVariant(QString(255, u'A'));
+    QTest::newRow("text: 255 Chinese characters")
+        << text << QVariant(QString(255, u'京')) << true << QVariant(QString(255, u'京'));
     QTest::newRow("text: empty") << text << s(u"") << true << s(u"");
     QTest::newRow("text: 256 characters") << text << QVariant(QString(256, u'A')) << false << QVariant();
-    QTest::newRow("text: 256 Chinese characters") << text << QVariant(QString(256, u'京')) << false << QVariant();
+    QTest::newRow("text: 256 Chinese characters")
+        << text << QVariant(QString(256, u'京')) << false << QVariant();
 }
 
 void TestSchema::refusals()
@@ -368,7 +382,9 @@ void TestSchema::refusals()
     }
 
     // An update is held to the same rules as an insert.
-    const qint64 existing = db.exec(QStringLiteral("insert into 数据表(车牌号) values('京A00001')")).lastInsertId().toLongLong();
+    const qint64 existing = db.exec(QStringLiteral("insert into 数据表(车牌号) values('京A00001')"))
+                                .lastInsertId()
+                                .toLongLong();
     bool updated = true;
     try {
         db.execute(QStringLiteral("update 数据表 set %1 = :v where ID = :id").arg(column),
@@ -403,7 +419,8 @@ void TestSchema::autoNumbers()
     const QString key = tableInfo(db, table).first().name;
     auto insert = [&] {
         QString refusal;
-        const std::optional<qint64> rowid = insertValue(db, table, textColumn, QStringLiteral("行"), &refusal);
+        const std::optional<qint64> rowid
+            = insertValue(db, table, textColumn, QStringLiteral("行"), &refusal);
         return rowid ? storedValue(db, table, key, *rowid).toLongLong() : -1;
     };
 
@@ -436,7 +453,8 @@ void TestSchema::indexes_data()
     QTest::newRow("数据表 by card") << QStringLiteral("数据表") << QStringLiteral("ID卡号 = :v");
     QTest::newRow("数据表 by entry time") << QStringLiteral("数据表") << range(u"进入时间");
     QTest::newRow("数据表 by exit time") << QStringLiteral("数据表") << range(u"离开时间");
-    QTest::newRow("数据表 vehicles in the lot") << QStringLiteral("数据表") << QStringLiteral("离开时间 is null");
+    QTest::newRow("数据表 vehicles in the lot")
+        << QStringLiteral("数据表") << QStringLiteral("离开时间 is null");
     QTest::newRow("日志表 by time") << QStringLiteral("日志表") << range(u"时间");
     QTest::newRow("上班表 by clock-in") << QStringLiteral("上班表") << range(u"上班时间");
     QTest::newRow("结算表 by time") << QStringLiteral("结算表") << range(u"时间");
@@ -458,7 +476,8 @@ void TestSchema::indexes()
     while (plan.next())
         details.append(plan.value(plan.record().count() - 1).toString());
     const QString detail = details.join(u'\n');
-    QVERIFY2(detail.contains(QStringLiteral("USING INDEX")) || detail.contains(QStringLiteral("USING COVERING INDEX")),
+    QVERIFY2(detail.contains(QStringLiteral("USING INDEX"))
+                 || detail.contains(QStringLiteral("USING COVERING INDEX")),
              qPrintable(detail));
 }
 
@@ -478,7 +497,7 @@ void TestSchema::settingsLayout()
 
     const auto lot = std::find_if(rows.cbegin(), rows.cend(), [](const SettingRow &r) { return r.id == 23; });
     QVERIFY(lot != rows.cend());
-    QCOMPARE(lot->value, InitialContent{}.lotName);
+    QCOMPARE(lot->value, InitialContent {}.lotName);
 }
 
 void TestSchema::positionalDefaults_data()
@@ -487,10 +506,17 @@ void TestSchema::positionalDefaults_data()
     QTest::addColumn<QString>("expected");
 
     const QList<std::pair<const char *, QString>> defaults = {
-        {"1 ticket header 1", QString()}, {"2 ticket header 2", QString()}, {"3 ticket header 3", QString()},
-        {"4 print mode", QStringLiteral("1")}, {"5 printer port", QString()}, {"6 auto print", QStringLiteral("0")},
-        {"7 display port", QString()}, {"8 ticket footer 1", QString()}, {"9 ticket footer 2", QString()},
-        {"10 ticket footer 3", QString()}, {"11 free minutes", QStringLiteral("0")},
+        {"1 ticket header 1", QString()},
+        {"2 ticket header 2", QString()},
+        {"3 ticket header 3", QString()},
+        {"4 print mode", QStringLiteral("1")},
+        {"5 printer port", QString()},
+        {"6 auto print", QStringLiteral("0")},
+        {"7 display port", QString()},
+        {"8 ticket footer 1", QString()},
+        {"9 ticket footer 2", QString()},
+        {"10 ticket footer 3", QString()},
+        {"11 free minutes", QStringLiteral("0")},
         {"12 capture device", QStringLiteral("1")},
     };
     for (int i = 0; i < defaults.size(); ++i)
@@ -578,8 +604,8 @@ void TestSchema::administratorAccount()
 void TestSchema::categoriesAndUnits()
 {
     Db &db = m_initial->db();
-    QSqlQuery categories = db.exec(
-        QStringLiteral("select 类别, typeof(时价), typeof(基价), typeof(日价), 时价, 基价, 日价, 图标 from 类别表"));
+    QSqlQuery categories = db.exec(QStringLiteral(
+        "select 类别, typeof(时价), typeof(基价), typeof(日价), 时价, 基价, 日价, 图标 from 类别表"));
     int categoryCount = 0;
     while (categories.next()) {
         ++categoryCount;

@@ -20,8 +20,7 @@
 namespace {
 
 // A scratch table with one column of each storage kind the driver maps.
-const QString SampleTable = QStringLiteral(
-    "create table 样本(i INTEGER, r REAL, s TEXT, b BLOB)");
+const QString SampleTable = QStringLiteral("create table 样本(i INTEGER, r REAL, s TEXT, b BLOB)");
 
 // `count` rows 1..count in rowid order, written by one statement.
 void fillSequence(Db &db, const QString &table, int count)
@@ -79,25 +78,27 @@ void TestSqlCipherDriver::namedParameters_data()
     QTest::addColumn<QVariantList>("expected");
 
     QTest::newRow("one name") << QStringLiteral("select :str1")
-                              << QVariantMap{{QStringLiteral(":str1"), QStringLiteral("京A12345")}}
-                              << QVariantList{QStringLiteral("京A12345")};
-    QTest::newRow("same name used twice")
-        << QStringLiteral("select :str1 || '|' || :str1, :str2")
-        << QVariantMap{{QStringLiteral(":str1"), QStringLiteral("甲")}, {QStringLiteral(":str2"), QStringLiteral("乙")}}
-        << QVariantList{QStringLiteral("甲|甲"), QStringLiteral("乙")};
+                              << QVariantMap {{QStringLiteral(":str1"), QStringLiteral("京A12345")}}
+                              << QVariantList {QStringLiteral("京A12345")};
+    QTest::newRow("same name used twice") << QStringLiteral("select :str1 || '|' || :str1, :str2")
+                                          << QVariantMap {{QStringLiteral(":str1"), QStringLiteral("甲")},
+                                                          {QStringLiteral(":str2"), QStringLiteral("乙")}}
+                                          << QVariantList {QStringLiteral("甲|甲"), QStringLiteral("乙")};
     QTest::newRow("names written in another order than bound")
         << QStringLiteral("select :str2, :str1")
-        << QVariantMap{{QStringLiteral(":str1"), 1}, {QStringLiteral(":str2"), 2}} << QVariantList{2, 1};
-    QTest::newRow("a name that is not strN") << QStringLiteral("select :mytime")
-                                             << QVariantMap{{QStringLiteral(":mytime"), QStringLiteral("2024-05-03 14:07:09")}}
-                                             << QVariantList{QStringLiteral("2024-05-03 14:07:09")};
-    QTest::newRow(":str0 and :str99")
-        << QStringLiteral("select :str99, :str0")
-        << QVariantMap{{QStringLiteral(":str0"), QStringLiteral("零")}, {QStringLiteral(":str99"), QStringLiteral("九十九")}}
-        << QVariantList{QStringLiteral("九十九"), QStringLiteral("零")};
+        << QVariantMap {{QStringLiteral(":str1"), 1}, {QStringLiteral(":str2"), 2}} << QVariantList {2, 1};
+    QTest::newRow("a name that is not strN")
+        << QStringLiteral("select :mytime")
+        << QVariantMap {{QStringLiteral(":mytime"), QStringLiteral("2024-05-03 14:07:09")}}
+        << QVariantList {QStringLiteral("2024-05-03 14:07:09")};
+    QTest::newRow(":str0 and :str99") << QStringLiteral("select :str99, :str0")
+                                      << QVariantMap {{QStringLiteral(":str0"), QStringLiteral("零")},
+                                                      {QStringLiteral(":str99"), QStringLiteral("九十九")}}
+                                      << QVariantList {QStringLiteral("九十九"), QStringLiteral("零")};
     QTest::newRow("a colon inside quoted text is data")
-        << QStringLiteral("select ':str1', :str1") << QVariantMap{{QStringLiteral(":str1"), QStringLiteral("值")}}
-        << QVariantList{QStringLiteral(":str1"), QStringLiteral("值")};
+        << QStringLiteral("select ':str1', :str1")
+        << QVariantMap {{QStringLiteral(":str1"), QStringLiteral("值")}}
+        << QVariantList {QStringLiteral(":str1"), QStringLiteral("值")};
 }
 
 void TestSqlCipherDriver::namedParameters()
@@ -142,7 +143,7 @@ void TestSqlCipherDriver::positionalParameters()
     QStringList texts;
     while (select.next())
         texts.append(select.value(0).toString());
-    QCOMPARE(texts, (QStringList{QStringLiteral("七"), QStringLiteral("八")}));
+    QCOMPARE(texts, (QStringList {QStringLiteral("七"), QStringLiteral("八")}));
 }
 
 void TestSqlCipherDriver::nullValues_data()
@@ -151,12 +152,13 @@ void TestSqlCipherDriver::nullValues_data()
     QTest::addColumn<QVariant>("bound");
     QTest::addColumn<int>("expectedType");
 
-    QTest::newRow("integer column, untyped null") << QStringLiteral("i") << QVariant() << int(QMetaType::LongLong);
-    QTest::newRow("integer column, null int") << QStringLiteral("i") << QVariant(QMetaType::fromType<int>())
-                                              << int(QMetaType::LongLong);
+    QTest::newRow("integer column, untyped null")
+        << QStringLiteral("i") << QVariant() << int(QMetaType::LongLong);
+    QTest::newRow("integer column, null int")
+        << QStringLiteral("i") << QVariant(QMetaType::fromType<int>()) << int(QMetaType::LongLong);
     QTest::newRow("real column") << QStringLiteral("r") << QVariant() << int(QMetaType::Double);
-    QTest::newRow("text column, null QString") << QStringLiteral("s") << QVariant(QMetaType::fromType<QString>())
-                                               << int(QMetaType::QString);
+    QTest::newRow("text column, null QString")
+        << QStringLiteral("s") << QVariant(QMetaType::fromType<QString>()) << int(QMetaType::QString);
     QTest::newRow("blob column") << QStringLiteral("b") << QVariant() << int(QMetaType::QByteArray);
 }
 
@@ -168,8 +170,10 @@ void TestSqlCipherDriver::nullValues()
 
     TestDatabase t(TestDatabase::EmptyFile);
     t.db().execute(SampleTable);
-    t.db().execute(QStringLiteral("insert into 样本(%1) values(:v)").arg(column), {{QStringLiteral(":v"), bound}});
-    QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from 样本 where %1 is null").arg(column)).toInt(), 1);
+    t.db().execute(QStringLiteral("insert into 样本(%1) values(:v)").arg(column),
+                   {{QStringLiteral(":v"), bound}});
+    QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from 样本 where %1 is null").arg(column)).toInt(),
+             1);
 
     QSqlQuery query(t.db().database());
     QVERIFY(query.exec(QStringLiteral("select %1 from 样本").arg(column)));
@@ -194,18 +198,20 @@ void TestSqlCipherDriver::valuesRoundTrip_data()
         << QStringLiteral("s") << QVariant(supplementary) << QVariant(supplementary);
     QTest::newRow("empty text stays text, not NULL")
         << QStringLiteral("s") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));
-    QTest::newRow("largest 64-bit integer") << QStringLiteral("i")
-                                            << QVariant(std::numeric_limits<qlonglong>::max())
-                                            << QVariant(std::numeric_limits<qlonglong>::max());
-    QTest::newRow("smallest 64-bit integer") << QStringLiteral("i")
-                                             << QVariant(std::numeric_limits<qlonglong>::min())
-                                             << QVariant(std::numeric_limits<qlonglong>::min());
-    QTest::newRow("int becomes qlonglong") << QStringLiteral("i") << QVariant(-42) << QVariant(qlonglong(-42));
+    QTest::newRow("largest 64-bit integer")
+        << QStringLiteral("i") << QVariant(std::numeric_limits<qlonglong>::max())
+        << QVariant(std::numeric_limits<qlonglong>::max());
+    QTest::newRow("smallest 64-bit integer")
+        << QStringLiteral("i") << QVariant(std::numeric_limits<qlonglong>::min())
+        << QVariant(std::numeric_limits<qlonglong>::min());
+    QTest::newRow("int becomes qlonglong")
+        << QStringLiteral("i") << QVariant(-42) << QVariant(qlonglong(-42));
     QTest::newRow("bool as 1") << QStringLiteral("i") << QVariant(true) << QVariant(qlonglong(1));
     QTest::newRow("double") << QStringLiteral("r") << QVariant(0.1) << QVariant(0.1);
     QTest::newRow("tiny double") << QStringLiteral("r") << QVariant(1e-300) << QVariant(1e-300);
     const QByteArray bytes("\x00\x01\x7f\x80\xfe\xff", 6);
-    QTest::newRow("blob with zero and high bytes") << QStringLiteral("b") << QVariant(bytes) << QVariant(bytes);
+    QTest::newRow("blob with zero and high bytes")
+        << QStringLiteral("b") << QVariant(bytes) << QVariant(bytes);
     QTest::newRow("date-time value as canonical text")
         << QStringLiteral("s") << QVariant(QDateTime(QDate(2024, 5, 3), QTime(14, 7, 9)))
         << QVariant(QStringLiteral("2024-05-03 14:07:09"));
@@ -221,7 +227,8 @@ void TestSqlCipherDriver::valuesRoundTrip()
 
     TestDatabase t(TestDatabase::EmptyFile);
     t.db().execute(SampleTable);
-    t.db().execute(QStringLiteral("insert into 样本(%1) values(:v)").arg(column), {{QStringLiteral(":v"), bound}});
+    t.db().execute(QStringLiteral("insert into 样本(%1) values(:v)").arg(column),
+                   {{QStringLiteral(":v"), bound}});
 
     QSqlQuery query(t.db().database());
     QVERIFY(query.exec(QStringLiteral("select %1 from 样本").arg(column)));
@@ -299,7 +306,7 @@ void TestSqlCipherDriver::forwardOnlyReading()
     QList<int> values;
     while (query.next())
         values.append(query.value(0).toInt());
-    QCOMPARE(values, (QList<int>{991, 992, 993, 994, 995, 996, 997, 998, 999, 1000}));
+    QCOMPARE(values, (QList<int> {991, 992, 993, 994, 995, 996, 997, 998, 999, 1000}));
 }
 
 void TestSqlCipherDriver::resultIsSteppedLazily()
@@ -347,8 +354,9 @@ void TestSqlCipherDriver::partlyReadResultDoesNotBlockOtherWriters()
     // A grid shows the first rows of a long list and keeps its query open; another
     // station registering a vehicle meanwhile must still be able to write.
     TestDatabase t;
-    t.db().execute(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
-                                  "insert into 数据表(车牌号) select '京A' || x from c"));
+    t.db().execute(
+        QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
+                       "insert into 数据表(车牌号) select '京A' || x from c"));
     QSqlQueryModel grid;
     grid.setQuery(t.db().exec(QStringLiteral("select * from 数据表 order by ID"), {}, true));
     QVERIFY(grid.canFetchMore());
@@ -374,12 +382,14 @@ void TestSqlCipherDriver::insertIdAndRowsAffected_data()
     // 日志表 holds the rows ID 1..5 before each statement.
     QTest::newRow("insert one row") << QStringLiteral("insert into 日志表(操作) values('新')") << 1
                                     << QVariant(qlonglong(6));
-    QTest::newRow("insert from a select") << QStringLiteral("insert into 日志表(操作) select 操作 from 日志表") << 5
-                                          << QVariant(qlonglong(10));
-    QTest::newRow("update three rows") << QStringLiteral("update 日志表 set 操作 = '改' where ID <= 3") << 3
-                                       << QVariant();
-    QTest::newRow("update no row") << QStringLiteral("update 日志表 set 操作 = '改' where ID = 99") << 0 << QVariant();
-    QTest::newRow("delete two rows") << QStringLiteral("delete from 日志表 where ID in (4, 5)") << 2 << QVariant();
+    QTest::newRow("insert from a select")
+        << QStringLiteral("insert into 日志表(操作) select 操作 from 日志表") << 5 << QVariant(qlonglong(10));
+    QTest::newRow("update three rows")
+        << QStringLiteral("update 日志表 set 操作 = '改' where ID <= 3") << 3 << QVariant();
+    QTest::newRow("update no row") << QStringLiteral("update 日志表 set 操作 = '改' where ID = 99") << 0
+                                   << QVariant();
+    QTest::newRow("delete two rows") << QStringLiteral("delete from 日志表 where ID in (4, 5)") << 2
+                                     << QVariant();
     QTest::newRow("delete every row") << QStringLiteral("delete from 日志表") << 5 << QVariant();
 }
 
@@ -409,16 +419,17 @@ void TestSqlCipherDriver::recordNamesAndTypes_data()
 
     QTest::newRow("declared columns of an empty table")
         << QStringLiteral("select ID, 车牌号, 时价, 进入时间 from 数据表")
-        << QStringList{QStringLiteral("ID"), QStringLiteral("车牌号"), QStringLiteral("时价"), QStringLiteral("进入时间")}
-        << QList<int>{QMetaType::LongLong, QMetaType::QString, QMetaType::LongLong, QMetaType::QString};
+        << QStringList {QStringLiteral("ID"), QStringLiteral("车牌号"), QStringLiteral("时价"),
+                        QStringLiteral("进入时间")}
+        << QList<int> {QMetaType::LongLong, QMetaType::QString, QMetaType::LongLong, QMetaType::QString};
     QTest::newRow("aliases and aggregates")
         << QStringLiteral("select 类别 as 名, count(*) as 数量 from 类别表")
-        << QStringList{QStringLiteral("名"), QStringLiteral("数量")}
-        << QList<int>{QMetaType::QString, QMetaType::LongLong};
+        << QStringList {QStringLiteral("名"), QStringLiteral("数量")}
+        << QList<int> {QMetaType::QString, QMetaType::LongLong};
     QTest::newRow("star keeps the table's order")
         << QStringLiteral("select * from 单位表")
-        << QStringList{QStringLiteral("车属单位"), QStringLiteral("免费时长"), QStringLiteral("车位信息")}
-        << QList<int>{QMetaType::QString, QMetaType::LongLong, QMetaType::QString};
+        << QStringList {QStringLiteral("车属单位"), QStringLiteral("免费时长"), QStringLiteral("车位信息")}
+        << QList<int> {QMetaType::QString, QMetaType::LongLong, QMetaType::QString};
 }
 
 void TestSqlCipherDriver::recordNamesAndTypes()
@@ -529,16 +540,20 @@ void TestSqlCipherDriver::oneStatementPerCall_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QStringList>("stored");
 
-    QTest::newRow("two inserts") << QStringLiteral("insert into 日志表(操作) values('一'); insert into 日志表(操作) values('二')")
-                                 << false << QStringList{};
-    QTest::newRow("an insert hiding a drop") << QStringLiteral("insert into 日志表(操作) values('一');drop table 设置表")
-                                             << false << QStringList{};
+    QTest::newRow("two inserts") << QStringLiteral(
+        "insert into 日志表(操作) values('一'); insert into 日志表(操作) values('二')")
+                                 << false << QStringList {};
+    QTest::newRow("an insert hiding a drop")
+        << QStringLiteral("insert into 日志表(操作) values('一');drop table 设置表") << false
+        << QStringList {};
     QTest::newRow("trailing semicolon") << QStringLiteral("insert into 日志表(操作) values('一');") << true
-                                        << QStringList{QStringLiteral("一")};
-    QTest::newRow("trailing semicolon and blanks") << QStringLiteral("insert into 日志表(操作) values('一') ;  \n")
-                                                   << true << QStringList{QStringLiteral("一")};
-    QTest::newRow("semicolon inside quoted text") << QStringLiteral("insert into 日志表(操作) values('一;二')") << true
-                                                  << QStringList{QStringLiteral("一;二")};
+                                        << QStringList {QStringLiteral("一")};
+    QTest::newRow("trailing semicolon and blanks")
+        << QStringLiteral("insert into 日志表(操作) values('一') ;  \n") << true
+        << QStringList {QStringLiteral("一")};
+    QTest::newRow("semicolon inside quoted text")
+        << QStringLiteral("insert into 日志表(操作) values('一;二')") << true
+        << QStringList {QStringLiteral("一;二")};
 }
 
 void TestSqlCipherDriver::oneStatementPerCall()
@@ -565,8 +580,8 @@ void TestSqlCipherDriver::oneStatementPerCall()
 void TestSqlCipherDriver::queryModel()
 {
     TestDatabase t;
-    const QList<std::pair<QString, int>> categories = {
-        {QStringLiteral("小车"), 5}, {QStringLiteral("摩托"), 1}, {QStringLiteral("大车"), 10}};
+    const QList<std::pair<QString, int>> categories
+        = {{QStringLiteral("小车"), 5}, {QStringLiteral("摩托"), 1}, {QStringLiteral("大车"), 10}};
     for (const auto &[name, price] : categories)
         t.db().execute(QStringLiteral("insert into 类别表(类别, 时价) values(:str1, :str2)"),
                        {{QStringLiteral(":str1"), name}, {QStringLiteral(":str2"), price}});
@@ -587,21 +602,23 @@ void TestSqlCipherDriver::queryModel()
 void TestSqlCipherDriver::tableModelEdits_data()
 {
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("nameColumn");  // identifies a row for the test
+    QTest::addColumn<QString>("nameColumn"); // identifies a row for the test
     QTest::addColumn<QString>("valueColumn"); // the column edited
     QTest::addColumn<QVariantMap>("inserted");
 
     // Both tables hold the rows 一, 二, 三 with values 1, 2, 3 and NULL in every
     // other column but a key. The test edits 一, removes 三 and inserts 四.
-    QTest::newRow("设置表, keyed by ID") << QStringLiteral("设置表") << QStringLiteral("名称") << QStringLiteral("值")
-                                      << QVariantMap{{QStringLiteral("名称"), QStringLiteral("四")},
-                                                     {QStringLiteral("值"), QStringLiteral("4")}};
-    QTest::newRow("类别表, without a key") << QStringLiteral("类别表") << QStringLiteral("类别") << QStringLiteral("时价")
-                                        << QVariantMap{{QStringLiteral("类别"), QStringLiteral("四")},
-                                                       {QStringLiteral("时价"), 4},
-                                                       {QStringLiteral("基价"), 8},
-                                                       {QStringLiteral("日价"), 40},
-                                                       {QStringLiteral("图标"), QStringLiteral("4")}};
+    QTest::newRow("设置表, keyed by ID")
+        << QStringLiteral("设置表") << QStringLiteral("名称") << QStringLiteral("值")
+        << QVariantMap {{QStringLiteral("名称"), QStringLiteral("四")},
+                        {QStringLiteral("值"), QStringLiteral("4")}};
+    QTest::newRow("类别表, without a key")
+        << QStringLiteral("类别表") << QStringLiteral("类别") << QStringLiteral("时价")
+        << QVariantMap {{QStringLiteral("类别"), QStringLiteral("四")},
+                        {QStringLiteral("时价"), 4},
+                        {QStringLiteral("基价"), 8},
+                        {QStringLiteral("日价"), 40},
+                        {QStringLiteral("图标"), QStringLiteral("4")}};
 }
 
 void TestSqlCipherDriver::tableModelEdits()
@@ -614,8 +631,9 @@ void TestSqlCipherDriver::tableModelEdits()
     TestDatabase t;
     const QStringList names = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
     for (int i = 0; i < names.size(); ++i) {
-        t.db().execute(QStringLiteral("insert into %1(%2, %3) values(:str1, :str2)").arg(table, nameColumn, valueColumn),
-                       {{QStringLiteral(":str1"), names.at(i)}, {QStringLiteral(":str2"), i + 1}});
+        t.db().execute(
+            QStringLiteral("insert into %1(%2, %3) values(:str1, :str2)").arg(table, nameColumn, valueColumn),
+            {{QStringLiteral(":str1"), names.at(i)}, {QStringLiteral(":str2"), i + 1}});
     }
 
     {
@@ -647,8 +665,9 @@ void TestSqlCipherDriver::tableModelEdits()
     }
 
     auto valueOf = [&](const QString &name) {
-        return t.db().scalar(QStringLiteral("select %1 from %2 where %3 = :str1").arg(valueColumn, table, nameColumn),
-                             {{QStringLiteral(":str1"), name}});
+        return t.db().scalar(
+            QStringLiteral("select %1 from %2 where %3 = :str1").arg(valueColumn, table, nameColumn),
+            {{QStringLiteral(":str1"), name}});
     };
     QCOMPARE(valueOf(QStringLiteral("一")).toInt(), 11);
     QCOMPARE(valueOf(QStringLiteral("二")).toInt(), 2);

@@ -19,7 +19,7 @@ public:
     };
 
     QList<Shown> shown;
-    QList<bool> answers;            // for askYesNo / askOkCancel, taken in order
+    QList<bool> answers; // for askYesNo / askOkCancel, taken in order
     QList<std::optional<QString>> textAnswers; // for askText
     QStringList unanswered;
 

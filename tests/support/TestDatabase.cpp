@@ -9,7 +9,7 @@ TestDatabase::TestDatabase(Content content)
     if (content == SchemaOnly)
         Schema::create(*m_db);
     else if (content == WithInitialRows)
-        InitialData::populate(*m_db, InitialContent{});
+        InitialData::populate(*m_db, InitialContent {});
 }
 
 void TestDatabase::reopen()

@@ -13,11 +13,16 @@
 class TestDatabase
 {
 public:
-    enum Content { SchemaOnly, WithInitialRows, EmptyFile };
+    enum Content
+    {
+        SchemaOnly,
+        WithInitialRows,
+        EmptyFile
+    };
     explicit TestDatabase(Content content = SchemaOnly);
 
     Db &db() { return *m_db; }
-    QString path() const { return m_path; }  // the .fdm file
+    QString path() const { return m_path; } // the .fdm file
     QString dir() const { return m_dir.path(); } // usable as the program's folder
     static QString password() { return QStringLiteral("test-password"); }
 

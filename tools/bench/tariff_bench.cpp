@@ -103,13 +103,13 @@ int main(int argc, char *argv[])
     {
         QProcess check;
         check.setStandardInputFile(input.fileName());
-        check.start(binary, { QStringLiteral("--jsonl") });
+        check.start(binary, {QStringLiteral("--jsonl")});
         check.waitForFinished(-1);
         const QByteArray output = check.readAllStandardOutput();
         const qsizetype results = output.count('\n');
         if (check.exitCode() != 0 || results != lines || output.contains("\"error\"")) {
             std::fprintf(stderr, "the tool did not compute every case (exit %d, %lld lines)\n",
-                check.exitCode(), static_cast<long long>(results));
+                         check.exitCode(), static_cast<long long>(results));
             return 1;
         }
     }
@@ -122,7 +122,7 @@ int main(int argc, char *argv[])
         const double cpuBefore = childCpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        process.start(binary, { QStringLiteral("--jsonl") });
+        process.start(binary, {QStringLiteral("--jsonl")});
         process.waitForFinished(-1);
         wall.push_back(double(timer.nsecsElapsed()) / 1e9);
         cpu.push_back(childCpuSeconds() - cpuBefore);
@@ -135,6 +135,6 @@ int main(int argc, char *argv[])
     };
     std::printf("carpark-tariff --jsonl, %d lines, %d runs: median cpu %.3f s, median wall %.3f s, %.2f us "
                 "cpu per case\n",
-        lines, runs, median(cpu), median(wall), median(cpu) / lines * 1e6);
+                lines, runs, median(cpu), median(wall), median(cpu) / lines * 1e6);
     return 0;
 }

@@ -56,8 +56,8 @@ int check(const QString &path)
 {
     try {
         auto db = Db::openFile(path, AppConfig::databasePassword());
-        out() << QStringLiteral("引擎：SQLCipher ") << db->scalar(QStringLiteral("PRAGMA cipher_version")).toString()
-              << Qt::endl;
+        out() << QStringLiteral("引擎：SQLCipher ")
+              << db->scalar(QStringLiteral("PRAGMA cipher_version")).toString() << Qt::endl;
         int missing = 0;
         for (const TableDef &table : Schema::tables()) {
             if (!db->dialect().tableExists(*db, table.name)) {
@@ -65,8 +65,9 @@ int check(const QString &path)
                 ++missing;
                 continue;
             }
-            const qint64 rows = db->scalar(QStringLiteral("select count(*) from %1").arg(Dialect::quoted(table.name)))
-                                    .toLongLong();
+            const qint64 rows
+                = db->scalar(QStringLiteral("select count(*) from %1").arg(Dialect::quoted(table.name)))
+                      .toLongLong();
             QStringList absent;
             for (const ColumnDef &column : table.columns) {
                 if (!db->dialect().columnExists(*db, table.name, column.name))
@@ -94,11 +95,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("停车场收费系统数据库工具"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create | check | write-path-ini"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("create | check | write-path-ini"));
     parser.addPositionalArgument(QStringLiteral("args"), QStringLiteral("PATH, or DIR DATABASE_PATH"));
     const InitialContent defaults;
-    QCommandLineOption lotName(QStringLiteral("lot-name"), QStringLiteral("停车场名字"), QStringLiteral("NAME"),
-                               defaults.lotName);
+    QCommandLineOption lotName(QStringLiteral("lot-name"), QStringLiteral("停车场名字"),
+                               QStringLiteral("NAME"), defaults.lotName);
     QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("管理员帐号"), QStringLiteral("NAME"),
                              defaults.adminName);
     QCommandLineOption adminPassword(QStringLiteral("admin-password"), QStringLiteral("管理员密码"),

@@ -235,8 +235,8 @@ private:
 
 } // namespace
 
-void readObject(
-    QByteArrayView line, const std::function<void(QByteArrayView key, const QString &value)> &member)
+void readObject(QByteArrayView line,
+                const std::function<void(QByteArrayView key, const QString &value)> &member)
 {
     Reader(line).readObject(member);
 }

@@ -13,7 +13,7 @@ namespace FlatJson {
 
 // Calls `member` for each member in order with the key (UTF-8) and the value as
 // text: a string decoded, a number as written ("5", "-3", "1.5e2").
-void readObject(
-    QByteArrayView line, const std::function<void(QByteArrayView key, const QString &value)> &member);
+void readObject(QByteArrayView line,
+                const std::function<void(QByteArrayView key, const QString &value)> &member);
 
 } // namespace FlatJson

@@ -166,7 +166,7 @@ Outcome evaluate(const Case &c, const WallTime &startTime)
 
         std::optional<MonthlyCardRow> card;
         if (c[CardExpiryKey] || c[CardBalanceKey])
-            card = MonthlyCardRow { valueOr(c, CardExpiryKey, {}), valueOr(c, CardBalanceKey, {}) };
+            card = MonthlyCardRow {valueOr(c, CardExpiryKey, {}), valueOr(c, CardBalanceKey, {})};
 
         FeeFields &f = outcome.fields;
         f.entryTime = *c[EntryTimeKey];
@@ -220,14 +220,9 @@ void appendOutcome(std::string &out, const Outcome &outcome)
     }
     const FeeFields &f = outcome.fields;
     const std::pair<const char *, const QString *> fields[] = {
-        { "hours", &f.hours },
-        { "days", &f.days },
-        { "total", &f.total },
-        { "entryTime", &f.entryTime },
-        { "hourPrice", &f.hourPrice },
-        { "dayPrice", &f.dayPrice },
-        { "amountDue", &f.amountDue },
-        { "balance", &f.balance },
+        {"hours", &f.hours},         {"days", &f.days},           {"total", &f.total},
+        {"entryTime", &f.entryTime}, {"hourPrice", &f.hourPrice}, {"dayPrice", &f.dayPrice},
+        {"amountDue", &f.amountDue}, {"balance", &f.balance},
     };
     out += '{';
     bool first = true;
