@@ -20,8 +20,10 @@ install_deps() {
 }
 
 build() {
-    local werror=OFF
-    [[ "${CI:-}" == "true" ]] && werror=ON
-    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARPARK_WERROR=$werror >/dev/null
+    # CI treats warnings as errors; elsewhere the cached choice stays, so run.sh after
+    # test.sh does not rebuild everything for a changed flag.
+    local options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    [[ "${CI:-}" == "true" ]] && options+=(-DCARPARK_WERROR=ON)
+    cmake -S "$here" -B "$here/build" -G Ninja "${options[@]}" >/dev/null
     cmake --build "$here/build" --parallel "$(nproc)"
 }
