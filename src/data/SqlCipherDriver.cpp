@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 namespace {
 
@@ -353,6 +354,26 @@ private:
     QSqlRecord m_record;
 };
 
+bool onNetworkFileSystem(const QString &path)
+{
+    struct statfs info;
+    if (statfs(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE (sshfs and the like)
+    case 0x01021997UL: // 9P
+    case 0x564CUL:     // NCP
+    case 0x6B414653UL: // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
 class SqlCipherDriverCreator final : public QSqlDriverCreatorBase
 {
 public:
@@ -461,10 +482,12 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
         return fail(QStringLiteral("数据库引擎不是SQLCipher，无法加密数据库。"), {});
 
     // Write-ahead logging: a grid that keeps a long result open while the operator
-    // scrolls must not block the entries and releases of another process. Stations
-    // on other machines share a database server, not this file.
+    // scrolls must not block the entries and releases of another process. It needs
+    // shared memory between the processes, so a file on a network share, which
+    // stations on several machines may open, keeps the rollback journal instead.
+    const char *journal = onNetworkFileSystem(db) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL";
     char *walError = nullptr;
-    if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &walError) != SQLITE_OK) {
+    if (sqlite3_exec(m_db, journal, nullptr, nullptr, &walError) != SQLITE_OK) {
         const QString text = QString::fromUtf8(walError ? walError : "");
         sqlite3_free(walError);
         return fail(QStringLiteral("无法设置数据库日志方式"), text);
