@@ -292,8 +292,11 @@ void TForm1::startSession(std::unique_ptr<Db> loginDatabase)
     if (QScreen *current = screen())
         setGeometry(current->availableGeometry());
     showMaximized();
-    m_startupTimer.start();
     prepare();
+    // Started once the preparation is over, so that it cannot fire while a message
+    // of the preparation waits for the operator; not at all when the window closed.
+    if (isVisible())
+        m_startupTimer.start();
 }
 
 void TForm1::prepare()
@@ -306,9 +309,7 @@ void TForm1::prepare()
     Session &session = m_context.session();
     try {
         Db &db = m_context.db();
-        const QDateTime now = m_context.clock().now();
-        m_enteredCounter->setText(VisitCounters::enteredText(VisitCounters::enteredToday(db, now)));
-        m_leftCounter->setText(VisitCounters::leftText(VisitCounters::leftToday(db, now)));
+        countToday();
         SettingsStore::loadPositional(db, session.settings);
         m_tree->expandAll();
         m_context.AddLog(OperationLog::loginText());
@@ -326,8 +327,9 @@ void TForm1::prepare()
     }
 }
 
-// The first database access after login. A database that cannot be opened or
-// read leads to the offer to restore the backup, and the preparation stops.
+// The first database access after login, and of every refresh of the counters.
+// A database that cannot be opened or read leads to the offer to restore the
+// backup, and what follows the count does not run.
 bool TForm1::openDatabaseAndCountMonth()
 {
     try {
@@ -342,14 +344,22 @@ bool TForm1::openDatabaseAndCountMonth()
     }
 }
 
+void TForm1::countToday()
+{
+    Db &db = m_context.db();
+    const QDateTime now = m_context.clock().now();
+    m_enteredCounter->setText(VisitCounters::enteredText(VisitCounters::enteredToday(db, now)));
+    m_leftCounter->setText(VisitCounters::leftText(VisitCounters::leftToday(db, now)));
+}
+
+// The same counting as the preparation's: a month's count that fails leads to
+// the offer to restore the backup here too.
 void TForm1::refreshCounters()
 {
+    if (!openDatabaseAndCountMonth())
+        return;
     try {
-        Db &db = m_context.db();
-        const QDateTime now = m_context.clock().now();
-        m_monthCounter->setText(VisitCounters::monthText(VisitCounters::thisMonth(db, now)));
-        m_enteredCounter->setText(VisitCounters::enteredText(VisitCounters::enteredToday(db, now)));
-        m_leftCounter->setText(VisitCounters::leftText(VisitCounters::leftToday(db, now)));
+        countToday();
     } catch (const DbError &error) {
         m_context.prompter().warn(error.displayText());
     }

@@ -89,6 +89,7 @@ private:
 
     void prepare();
     bool openDatabaseAndCountMonth();
+    void countToday();
     void treeClicked();
     bool handleShortcut(int key);
     void showPage(Page slot);

@@ -200,6 +200,15 @@ void tst_MainWindow::refreshCountersFromTheMenu()
     QCOMPARE(w.text("monthCounter"), VisitCounters::monthText(1));
     QCOMPARE(w.text("enteredCounter"), VisitCounters::enteredText(1));
     QCOMPARE(w.text("leftCounter"), VisitCounters::leftText(0));
+    QVERIFY(w.f.prompter.shown.isEmpty());
+
+    // A month's count that fails offers the restore here as at the preparation.
+    w.f.db().execute(QStringLiteral("drop table 数据表"));
+    w.f.prompter.answers = {false};
+    w.action(QStringLiteral("menuRefreshCounters"))->trigger();
+    QCOMPARE(w.f.prompter.texts(), QStringList {RestoreOffer::question()});
+    QCOMPARE(w.text("monthCounter"), VisitCounters::monthText(1));
+    QVERIFY(w.form.isVisible());
 }
 
 void tst_MainWindow::permissions_data()
@@ -353,7 +362,15 @@ void tst_MainWindow::startupTimerFiresOnce()
 {
     MainWindow w;
     QSignalSpy fired(&w.form, &TForm1::startupTimerFired);
+    // A message during the preparation (the clock-in may show one) waits for the
+    // operator in an event loop of its own; the timer only starts after it.
+    int firedDuringPreparation = -1;
+    connect(&w.form, &TForm1::clockInDue, this, [&] {
+        QTest::qWait(1300);
+        firedDuringPreparation = int(fired.count());
+    });
     w.start();
+    QCOMPARE(firedDuringPreparation, 0);
     QCOMPARE(fired.count(), 0);
     QVERIFY(fired.wait(3000));
     QTest::qWait(1200);
