@@ -5,6 +5,7 @@
 #include "data/Settings.h"
 #include "shell/Clock.h"
 #include "shell/OperationLog.h"
+#include "shell/PageControls.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/Prompter.h"
 #include "shell/RestoreOffer.h"
@@ -378,12 +379,21 @@ void TForm1::open(Navigation::Target target)
     case Target::InLot:
         showPage(Page::InLot);
         break;
-    case Target::Entry:
+    case Target::Entry: {
+        EntryPageControl *entry = entryControl();
+        if (entry)
+            entry->startNewEntry();
         showPage(Page::Entry);
+        const QString plate = m_context.session().settings.defaultPlate;
+        if (entry && !plate.trimmed().isEmpty())
+            entry->setPlate(plate);
         break;
+    }
     case Target::Release:
         showPage(Page::Release);
-        page(Page::Release)->setFocus();
+        if (ReleasePageControl *release = releaseControl())
+            release->hideConfirmation();
+        focusReleaseCardNo();
         break;
     case Target::Statistics:
         showPage(Page::Statistics);
@@ -408,9 +418,31 @@ void TForm1::open(Navigation::Target target)
 void TForm1::treeClicked()
 {
     QTreeWidgetItem *item = m_tree->currentItem();
-    if (!item || !m_treeTargets.contains(item))
+    if (!item)
         return;
-    open(m_treeTargets.value(item));
+    // Any entry, the root and refused ones included, puts the release confirmation away.
+    if (ReleasePageControl *release = releaseControl())
+        release->hideConfirmation();
+    if (m_treeTargets.contains(item))
+        open(m_treeTargets.value(item));
+}
+
+EntryPageControl *TForm1::entryControl() const
+{
+    return dynamic_cast<EntryPageControl *>(page(Page::Entry));
+}
+
+ReleasePageControl *TForm1::releaseControl() const
+{
+    return dynamic_cast<ReleasePageControl *>(page(Page::Release));
+}
+
+void TForm1::focusReleaseCardNo()
+{
+    if (ReleasePageControl *release = releaseControl())
+        release->focusCardNo();
+    else
+        page(Page::Release)->setFocus();
 }
 
 void TForm1::showPage(Page slot)
@@ -439,10 +471,19 @@ bool TForm1::handleShortcut(int key)
         open(Target::InLot);
         return true;
     case Qt::Key_F8:
+        // A new entry typed from scratch: no default plate, no proposed card number.
         open(Target::Entry);
+        if (EntryPageControl *entry = entryControl()) {
+            entry->clearCardAndPlate();
+            entry->focusPlate();
+        }
         return true;
     case Qt::Key_F9:
         open(Target::Release);
+        if (ReleasePageControl *release = releaseControl()) {
+            release->clearPlateAndCard();
+            release->focusPlate();
+        }
         return true;
     default:
         return false;
@@ -481,7 +522,7 @@ void TForm1::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         emit windowActivated();
         // The card reader types into the release page whichever page is on top.
-        page(Page::Release)->setFocus();
+        focusReleaseCardNo();
     }
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 
 class Db;
+class EntryPageControl;
+class ReleasePageControl;
 class QAction;
 class QLabel;
 class QStackedWidget;
@@ -41,7 +43,9 @@ public:
     ~TForm1() override;
 
     // Puts `page` into its slot in place of what was there (the slot's title page
-    // at first). The window takes ownership.
+    // at first). The window takes ownership. An entry page implementing
+    // EntryPageControl and a release page implementing ReleasePageControl are
+    // driven by the navigation and the shortcut keys (PageControls.h).
     void setPage(Page slot, QWidget *page);
     QWidget *page(Page slot) const;
     Page currentPage() const;
@@ -93,6 +97,9 @@ private:
     void treeClicked();
     bool handleShortcut(int key);
     void showPage(Page slot);
+    EntryPageControl *entryControl() const;
+    ReleasePageControl *releaseControl() const;
+    void focusReleaseCardNo();
     void showWindow(QWidget *window);
     void tickClock();
 

@@ -2,6 +2,7 @@
 
 #include "data/InitialData.h"
 #include "data/Settings.h"
+#include "shell/PageControls.h"
 #include "shell/RestoreOffer.h"
 #include "shell/TForm1.h"
 #include "shell/VisitCounters.h"
@@ -11,11 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -98,6 +101,58 @@ public:
     }
 };
 
+// Entry and release pages with the two fields the navigation touches. A new
+// entry proposes its serial number as card number, as the entry page does.
+class FakeEntryPage : public QWidget, public EntryPageControl
+{
+public:
+    QLineEdit *cardNo = new QLineEdit(this);
+    QLineEdit *plate = new QLineEdit(this);
+    int newEntries = 0;
+
+    FakeEntryPage()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(cardNo);
+        layout->addWidget(plate);
+    }
+    void startNewEntry() override
+    {
+        cardNo->setText(QStringLiteral("%1").arg(++newEntries, 6, 10, QLatin1Char('0')));
+    }
+    void setPlate(const QString &text) override { plate->setText(text); }
+    void clearCardAndPlate() override
+    {
+        cardNo->clear();
+        plate->clear();
+    }
+    void focusPlate() override { plate->setFocus(); }
+};
+
+class FakeReleasePage : public QWidget, public ReleasePageControl
+{
+public:
+    QLineEdit *cardNo = new QLineEdit(this);
+    QLineEdit *plate = new QLineEdit(this);
+    QWidget *confirmation = new QWidget(this);
+
+    FakeReleasePage()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(cardNo);
+        layout->addWidget(plate);
+        layout->addWidget(confirmation);
+    }
+    void hideConfirmation() override { confirmation->hide(); }
+    void focusCardNo() override { cardNo->setFocus(); }
+    void clearPlateAndCard() override
+    {
+        plate->clear();
+        cardNo->clear();
+    }
+    void focusPlate() override { plate->setFocus(); }
+};
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -112,6 +167,9 @@ private slots:
     void permissions();
     void shortcutKeys_data();
     void shortcutKeys();
+    void entryAndReleasePages_data();
+    void entryAndReleasePages();
+    void treeClickHidesTheReleaseConfirmation();
     void restoreOffer_data();
     void restoreOffer();
     void startupTimerFiresOnce();
@@ -312,6 +370,99 @@ void tst_MainWindow::shortcutKeys()
     QCOMPARE(w.form.currentPage(), page);
     QCOMPARE(counter.keys, QList<int> {key});
     QVERIFY(w.f.prompter.shown.isEmpty());
+}
+
+void tst_MainWindow::entryAndReleasePages_data()
+{
+    QTest::addColumn<QString>("defaultPlate");
+    QTest::addColumn<QString>("how"); // a toolbar action, a tree entry or "F8"/"F9"
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QString>("cardNo"); // the page's fields afterwards
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("focus"); // "cardNo", "plate" or "" (not moved by the page)
+
+    const QString plate = QStringLiteral("粤B0000 ");
+    QTest::newRow("车辆进入 puts the default plate")
+        << plate << "actionEntry" << Page::Entry << "000001" << plate << "";
+    QTest::newRow("tree 车辆进入 as the toolbar")
+        << plate << "车辆进入" << Page::Entry << "000001" << plate << "";
+    QTest::newRow("车辆进入 with a blank default plate leaves the plate")
+        << QStringLiteral("  ") << "actionEntry" << Page::Entry << "000001"
+        << "typed"
+        << "";
+    QTest::newRow("F8 empties card number and plate") << plate << "F8" << Page::Entry << ""
+                                                      << ""
+                                                      << "plate";
+    QTest::newRow("车辆放行 focuses the card number") << plate << "actionRelease" << Page::Release << "typed"
+                                                      << "typed"
+                                                      << "cardNo";
+    QTest::newRow("F9 empties plate and card number") << plate << "F9" << Page::Release << ""
+                                                      << ""
+                                                      << "plate";
+}
+
+void tst_MainWindow::entryAndReleasePages()
+{
+    QFETCH(QString, defaultPlate);
+    QFETCH(QString, how);
+    QFETCH(Page, page);
+    QFETCH(QString, cardNo);
+    QFETCH(QString, plate);
+    QFETCH(QString, focus);
+
+    MainWindow w;
+    auto *entry = new FakeEntryPage;
+    auto *release = new FakeReleasePage;
+    w.form.setPage(Page::Entry, entry);
+    w.form.setPage(Page::Release, release);
+    w.start();
+    w.f.context.session().settings.defaultPlate = defaultPlate;
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    for (QLineEdit *field : {entry->cardNo, entry->plate, release->cardNo, release->plate})
+        field->setText(QStringLiteral("typed"));
+    auto *tree = w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"));
+    tree->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), tree);
+
+    if (how == u"F8")
+        QTest::keyClick(w.form.windowHandle(), Qt::Key_F8);
+    else if (how == u"F9")
+        QTest::keyClick(w.form.windowHandle(), Qt::Key_F9);
+    else if (how.startsWith(u"action"))
+        w.action(how)->trigger();
+    else
+        w.clickTree(how);
+
+    QCOMPARE(w.form.currentPage(), page);
+    const bool isEntry = page == Page::Entry;
+    QLineEdit *cardField = isEntry ? entry->cardNo : release->cardNo;
+    QLineEdit *plateField = isEntry ? entry->plate : release->plate;
+    QCOMPARE(cardField->text(), cardNo);
+    QCOMPARE(plateField->text(), plate);
+    QWidget *expectedFocus = focus == u"cardNo" ? cardField : focus == u"plate" ? plateField : nullptr;
+    if (expectedFocus)
+        QTRY_COMPARE(QApplication::focusWidget(), expectedFocus);
+    const bool treeClick = !how.startsWith(u"action") && !how.startsWith(u'F');
+    QCOMPARE(release->confirmation->isHidden(), page == Page::Release || treeClick);
+    QVERIFY(w.f.prompter.shown.isEmpty());
+}
+
+// Every click on a tree entry puts the release confirmation away first, also on
+// the root and on an entry the operator is refused.
+void tst_MainWindow::treeClickHidesTheReleaseConfirmation()
+{
+    MainWindow w;
+    auto *release = new FakeReleasePage;
+    w.form.setPage(Page::Release, release);
+    w.f.logInAs(QStringLiteral("clerk"), Clerk);
+    w.start();
+    for (const QString &entry : {QStringLiteral("控制总台"), QStringLiteral("数据统计")}) {
+        release->confirmation->show();
+        w.clickTree(entry);
+        QVERIFY2(release->confirmation->isHidden(), qPrintable(entry));
+        QCOMPARE(w.form.currentPage(), Page::InLot);
+    }
+    QCOMPARE(w.f.prompter.texts(), QStringList {Session::noPermissionMessage()});
 }
 
 void tst_MainWindow::restoreOffer_data()
