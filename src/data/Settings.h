@@ -33,7 +33,7 @@ struct Settings
     bool adminOnlyCards = false;
     bool popupOnInOut = false;
 
-    // Not loaded here: the login reads it from row ID 23.
+    // Row ID 23; the login reads it before the rest, load() fills it too.
     QString lotName;
 };
 

@@ -153,9 +153,8 @@ protected:
         if (index < m_base)
             return false;
         while (m_base + m_rows.size() <= index) {
-            if (m_done || !step())
-                return false;
-            if (m_done)
+            // step() reports errors; reaching the end sets m_done.
+            if (m_done || !step() || m_done)
                 return false;
         }
         setAt(index);

@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // Records every text shown and answers questions from a script. A question
-// without a scripted answer fails the test loudly (QFAIL cannot be used here, so
-// it answers No/Cancel and records the text in `unanswered`).
+// without a scripted answer is answered No/Cancel and its text is recorded in
+// `unanswered`, for the test to check.
 class ScriptedPrompter final : public Prompter
 {
 public:
