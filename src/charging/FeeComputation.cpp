@@ -42,7 +42,7 @@ void store(const FeeFields &fields, ReleaseForm &form, ConfirmBox &box)
 
 std::optional<MonthlyCardRow> monthlyCard(Db &db, const QString &cardNo)
 {
-    QSqlQuery query = db.exec(QStringLiteral("select * from 月卡表 where 卡号=:str1"),
+    DbRows query = db.exec(QStringLiteral("select * from 月卡表 where 卡号=:str1"),
                               {{QStringLiteral(":str1"), cardNo}});
     if (!query.next())
         return std::nullopt;

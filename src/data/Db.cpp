@@ -3,8 +3,12 @@
 #include "data/DateTimeText.h"
 #include "data/SqlCipherDriver.h"
 
+#include "data/BoundValues.h"
+
 #include <QAtomicInt>
+#include <QHash>
 #include <QSqlError>
+#include <QUrl>
 
 namespace {
 
@@ -38,10 +42,30 @@ std::unique_ptr<Db> openWith(const QString &path, const QString &password, bool 
         QSqlDatabase::removeDatabase(name);
         throw DbError(error.driverText(), error.databaseText());
     }
-    return std::make_unique<Db>(database, std::make_unique<SqliteDialect>());
+    return std::make_unique<Db>(database, std::make_unique<SqliteDialect>(), path);
+}
+
+QString serverScheme()
+{
+    return QStringLiteral("postgresql");
 }
 
 } // namespace
+
+bool Db::isServerTarget(const QString &target)
+{
+    return target.trimmed().startsWith(serverScheme() + QStringLiteral("://"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<Db> Db::open(const QString &target, const QString &password)
+{
+    return isServerTarget(target) ? openServer(target, password) : openFile(target, password);
+}
+
+std::unique_ptr<Db> Db::create(const QString &target, const QString &password)
+{
+    return isServerTarget(target) ? openServer(target, password) : createFile(target, password);
+}
 
 std::unique_ptr<Db> Db::openFile(const QString &path, const QString &password)
 {
@@ -53,9 +77,50 @@ std::unique_ptr<Db> Db::createFile(const QString &path, const QString &password)
     return openWith(path, password, true);
 }
 
-Db::Db(QSqlDatabase database, std::unique_ptr<Dialect> dialect)
+std::unique_ptr<Db> Db::openServer(const QString &uri, const QString &password)
+{
+    const QUrl url(uri.trimmed(), QUrl::StrictMode);
+    const QString dbName = url.path().mid(1);
+    if (!url.isValid() || url.scheme().compare(serverScheme(), Qt::CaseInsensitive) != 0
+        || url.host().isEmpty() || url.userName().isEmpty() || dbName.isEmpty()
+        || dbName.contains(QLatin1Char('/')) || !url.password().isEmpty()) {
+        throw DbError(QStringLiteral("数据库服务器地址不对：%1（应为 postgresql://用户@主机:端口/数据库，"
+                                     "密码不写在地址里）")
+                          .arg(uri));
+    }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw DbError(
+            QStringLiteral("没有安装PostgreSQL数据库驱动（libqt6sql6-psql），无法连接数据库服务器。"));
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), newConnectionName());
+    database.setHostName(url.host());
+    database.setPort(url.port(5432));
+    database.setUserName(url.userName());
+    database.setDatabaseName(dbName);
+    database.setPassword(password);
+    // A server that does not answer must not freeze the login window for minutes.
+    database.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=carpark"));
+    if (!database.open()) {
+        const QSqlError error = database.lastError();
+        const QString name = database.connectionName();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        QString engine = error.databaseText().trimmed();
+        if (engine.isEmpty())
+            engine = error.driverText();
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(url.host(), engine), engine);
+    }
+    auto db = std::make_unique<Db>(database, std::make_unique<PgDialect>(), uri.trimmed());
+    // Date-times travel as "YYYY-MM-DD HH:MM:SS" in both directions, whatever the
+    // server's defaults.
+    db->execute(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+    db->execute(QStringLiteral("SET client_min_messages = warning"));
+    return db;
+}
+
+Db::Db(QSqlDatabase database, std::unique_ptr<Dialect> dialect, QString target)
     : m_database(std::move(database))
     , m_dialect(std::move(dialect))
+    , m_target(std::move(target))
 {
 }
 
@@ -65,22 +130,6 @@ Db::~Db()
     m_database.close();
     m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
-}
-
-QSqlQuery Db::prepare(const QString &sql) const
-{
-    QSqlQuery query(m_database);
-    if (!query.prepare(sql))
-        throw errorOf(query.lastError(), sql);
-    return query;
-}
-
-void Db::run(QSqlQuery &query, const SqlParams &params)
-{
-    for (const auto &[name, value] : params)
-        query.bindValue(name, value);
-    if (!query.exec())
-        throw errorOf(query.lastError(), query.lastQuery());
 }
 
 namespace {
@@ -127,31 +176,231 @@ void checkParameters(const QString &sql, const SqlParams &params)
     }
 }
 
+// The column type of each placeholder, worked out once per statement text.
+QHash<QString, ColumnType> parameterTypes(const QString &sql)
+{
+    static QHash<QString, QHash<QString, ColumnType>> cache;
+    const auto found = cache.constFind(sql);
+    if (found != cache.constEnd())
+        return *found;
+    QHash<QString, ColumnType> types;
+    const QHash<QString, QString> columns = BoundValues::columnsOf(sql);
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        if (const ColumnDef *column = Schema::anyColumn(it.value()))
+            types.insert(it.key(), column->type);
+    }
+    if (cache.size() > 2000)
+        cache.clear(); // statements are few; this only guards against a caller building them from values
+    cache.insert(sql, types);
+    return types;
+}
+
 } // namespace
 
-QSqlQuery Db::exec(const QString &sql, const SqlParams &params, bool scrollable) const
+QSqlQuery Db::run(const QString &statement, const SqlParams &params) const
 {
-    checkParameters(sql, params);
+    checkParameters(statement, params);
+    const QString sql = m_dialect->adaptStatement(statement);
     QSqlQuery query(m_database);
-    query.setForwardOnly(!scrollable);
+    // The server's results are read whole by the client and hold nothing open there;
+    // the file's are stepped as the caller reads them and finished at the end.
+    query.setForwardOnly(!m_dialect->readsWholeResults());
+    if (params.isEmpty()) {
+        // Statements without values (DDL among them, which a server cannot prepare).
+        if (!query.exec(sql))
+            throw errorOf(query.lastError(), sql);
+        return query;
+    }
     if (!query.prepare(sql))
         throw errorOf(query.lastError(), sql);
-    run(query, params);
+    const QHash<QString, ColumnType> types = parameterTypes(statement);
+    for (const auto &[name, value] : params) {
+        const auto type = types.constFind(name);
+        query.bindValue(name, type == types.constEnd() ? value : BoundValues::toStored(value, *type));
+    }
+    if (!query.exec())
+        throw errorOf(query.lastError(), sql);
+    if (!m_dialect->explicitKeyMovesCounter())
+        advanceCounterPastExplicitKeys(statement);
     return query;
+}
+
+void Db::advanceCounterPastExplicitKeys(const QString &statement) const
+{
+    QStringList columns;
+    const QString table = BoundValues::insertTarget(statement, &columns);
+    if (table.isEmpty())
+        return;
+    const TableDef *definition = nullptr;
+    for (const TableDef &t : Schema::tables()) {
+        if (t.name == table)
+            definition = &t;
+    }
+    const ColumnDef *key = definition ? definition->autoNumber() : nullptr;
+    if (!key || !columns.contains(key->name, Qt::CaseInsensitive))
+        return;
+    // As the file does: the next number follows the highest one ever stored.
+    const qint64 highest = scalar(QStringLiteral("SELECT max(%1) FROM %2")
+                                      .arg(Dialect::quoted(key->name), Dialect::quoted(table)))
+                               .toLongLong();
+    if (highest > m_dialect->counter(*this, table, key->name))
+        m_dialect->setCounter(*this, table, key->name, highest);
+}
+
+DbRows Db::exec(const QString &sql, const SqlParams &params) const
+{
+    return DbRows(run(sql, params));
 }
 
 int Db::execute(const QString &sql, const SqlParams &params) const
 {
-    QSqlQuery query = exec(sql, params);
-    return query.numRowsAffected();
+    QSqlQuery query = run(sql, params);
+    const int affected = query.numRowsAffected();
+    query.finish();
+    return affected;
 }
 
 QVariant Db::scalar(const QString &sql, const SqlParams &params) const
 {
-    QSqlQuery query = exec(sql, params);
-    if (!query.next())
+    DbRows rows = exec(sql, params);
+    if (!rows.next())
         return {};
-    return query.value(0);
+    const QVariant value = rows.value(0);
+    rows.query().finish();
+    return value;
+}
+
+qint64 Db::insert(const QString &table, const QString &sql, const SqlParams &params) const
+{
+    const ColumnDef *key = Schema::table(table).autoNumber();
+    if (!key)
+        throw DbError(QStringLiteral("数据表%1没有自动编号").arg(table), {}, sql);
+    return m_dialect->insertReturningKey(*this, sql, params, key->name);
+}
+
+DbPage Db::page(const DbPageQuery &request, const DbPage *after) const
+{
+    const QString key = Dialect::quoted(request.keyColumn);
+    const bool sorted = !request.sortColumn.isEmpty() && request.sortColumn != request.keyColumn;
+    const QString sort = sorted ? Dialect::quoted(request.sortColumn) : QString();
+    const QString beyond = request.descending ? QStringLiteral("<") : QStringLiteral(">");
+    SqlParams params = request.params;
+    QString condition;
+    if (after) {
+        params.append({QStringLiteral(":pageKey"), after->lastKey});
+        const QString byKey = QStringLiteral("%1 %2 :pageKey").arg(key, beyond);
+        if (!sorted) {
+            condition = byKey;
+        } else if (after->lastSort.isNull()) {
+            // NULL sorts lowest: before every value ascending, after every value descending.
+            condition = request.descending
+                ? QStringLiteral("(%1 IS NULL AND %2)").arg(sort, byKey)
+                : QStringLiteral("((%1 IS NULL AND %2) OR %1 IS NOT NULL)").arg(sort, byKey);
+        } else {
+            params.append({QStringLiteral(":pageSort"), after->lastSort});
+            condition = QStringLiteral("(%1 %2 :pageSort OR (%1 = :pageSort AND %3)%4)")
+                            .arg(sort, beyond, byKey,
+                                 request.descending ? QStringLiteral(" OR %1 IS NULL").arg(sort) : QString());
+        }
+    }
+    // The list's own statement stays whole inside; both engines flatten it, so the
+    // condition and the order still use the key's index.
+    QString sql = QStringLiteral("SELECT * FROM (%1) page_rows").arg(request.select);
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    QStringList order;
+    if (sorted)
+        order.append(m_dialect->orderNullsLow(sort, request.descending));
+    order.append(request.descending ? key + QStringLiteral(" DESC") : key);
+    sql = m_dialect->limit(sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")),
+                           request.rows);
+
+    DbPage page;
+    DbRows rows = exec(sql, params);
+    int keyIndex = -1;
+    int sortIndex = -1;
+    while (rows.next()) {
+        if (keyIndex < 0) {
+            const QSqlRecord record = rows.record();
+            keyIndex = record.indexOf(request.keyColumn);
+            sortIndex = sorted ? record.indexOf(request.sortColumn) : -1;
+            if (keyIndex < 0 || (sorted && sortIndex < 0))
+                throw DbError(QStringLiteral("分页查询必须选出排序列"), {}, sql);
+        }
+        QVariantList values;
+        const int columns = rows.columnCount();
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values.append(rows.value(i));
+        page.rows.append(values);
+    }
+    if (!page.rows.isEmpty()) {
+        page.lastKey = page.rows.last().at(keyIndex);
+        if (sortIndex >= 0)
+            page.lastSort = page.rows.last().at(sortIndex);
+    }
+    page.atEnd = page.rows.size() < request.rows;
+    return page;
+}
+
+DbRows::DbRows(QSqlQuery query)
+    : m_query(std::move(query))
+{
+}
+
+bool DbRows::next()
+{
+    if (m_query.next())
+        return true;
+    const QSqlError error = m_query.lastError();
+    if (error.isValid() && m_query.isActive())
+        throw errorOf(error, m_query.lastQuery());
+    m_query.finish();
+    return false;
+}
+
+QVariant DbRows::normalized(const QVariant &value)
+{
+    if (!value.isValid())
+        return value;
+    if (value.isNull()) {
+        const int type = value.typeId();
+        if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+            return QVariant(QMetaType::fromType<QString>());
+        if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::Short
+            || type == QMetaType::Long)
+            return QVariant(QMetaType::fromType<qlonglong>());
+        return value;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return DateTimeText::fromDateTime(value.toDateTime());
+    case QMetaType::QDate:
+        return DateTimeText::fromDate(value.toDate());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        return value.toLongLong();
+    default:
+        return value;
+    }
+}
+
+QVariant DbRows::value(int column) const
+{
+    return normalized(m_query.value(column));
+}
+
+QVariant DbRows::value(const QString &column) const
+{
+    return normalized(m_query.value(column));
+}
+
+QString DbRows::text(int column) const
+{
+    return textOf(value(column));
 }
 
 Transaction Db::transaction()

@@ -2,6 +2,8 @@
 
 #include "data/Db.h"
 
+#include <QHash>
+
 QString Dialect::quoted(const QString &identifier)
 {
     QString inner = identifier;
@@ -59,10 +61,19 @@ QString SqliteDialect::columnDefinition(const QString &table, const ColumnDef &c
                     QStringLiteral("%1 = strftime('%Y-%m-%d %H:%M:%S', julianday(%1))").arg(name));
     case ColumnType::Text:
     case ColumnType::Flag:
-        return name + QStringLiteral(" TEXT")
+        // NOCASE folds the Latin letters only, and an index on the column follows it.
+        return name + (column.ignoreCase ? QStringLiteral(" TEXT COLLATE NOCASE") : QStringLiteral(" TEXT"))
             + check(QStringLiteral("不能超过255个字符"), QStringLiteral("length(%1) <= 255").arg(name));
     }
     return name;
+}
+
+qint64 SqliteDialect::insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,
+                                         const QString &) const
+{
+    // One connection per process: the rowid of its last insert is this one's.
+    db.execute(insert, params);
+    return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
 QString SqliteDialect::limit(const QString &select, int rows) const
@@ -100,7 +111,7 @@ bool SqliteDialect::columnExists(Db &db, const QString &table, const QString &co
 {
     if (!tableExists(db, table))
         return false;
-    QSqlQuery query = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    DbRows query = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
     while (query.next()) {
         if (query.value(1).toString() == column)
             return true;
@@ -113,4 +124,183 @@ QStringList SqliteDialect::restartCounter(const QString &table, const QString &)
     // AUTOINCREMENT keeps the highest number ever given in sqlite_sequence.
     return {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'")
                 .arg(QString(table).replace(QLatin1Char('\''), QStringLiteral("''")))};
+}
+
+qint64 SqliteDialect::counter(const Db &db, const QString &table, const QString &) const
+{
+    return db
+        .scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = :name"),
+                {{QStringLiteral(":name"), table}})
+        .toLongLong();
+}
+
+void SqliteDialect::setCounter(const Db &db, const QString &table, const QString &, qint64 last) const
+{
+    db.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = :name"),
+               {{QStringLiteral(":name"), table}});
+    if (last > 0) {
+        db.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)"),
+                   {{QStringLiteral(":name"), table}, {QStringLiteral(":seq"), last}});
+    }
+}
+
+// --- PostgreSQL ---------------------------------------------------------------
+
+QString PgDialect::adaptStatement(const QString &sql) const
+{
+    static const QStringList mixedCase = [] {
+        QStringList names;
+        for (const TableDef &table : Schema::tables()) {
+            for (const ColumnDef &column : table.columns) {
+                if (column.name != column.name.toLower() && !names.contains(column.name))
+                    names.append(column.name);
+            }
+        }
+        return names;
+    }();
+    static QHash<QString, QString> cache;
+    const auto found = cache.constFind(sql);
+    if (found != cache.constEnd())
+        return *found;
+
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c.unicode() > 0x7f; };
+    QString result;
+    result.reserve(sql.size() + 16);
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') { // quoted text or name: copied as it is
+            qsizetype end = i + 1;
+            while (end < n && sql.at(end) != c)
+                ++end;
+            result += QStringView(sql).mid(i, end + 1 - i);
+            i = end + 1;
+        } else if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < n && isWordChar(sql.at(end)))
+                ++end;
+            const QStringView word = QStringView(sql).mid(i, end - i);
+            QString replacement;
+            const bool placeholder = i > 0 && sql.at(i - 1) == u':';
+            if (!placeholder) {
+                for (const QString &name : mixedCase) {
+                    if (word.compare(name, Qt::CaseInsensitive) == 0)
+                        replacement = quoted(name);
+                }
+            }
+            result += replacement.isEmpty() ? word.toString() : replacement;
+            i = end;
+        } else {
+            result += c;
+            ++i;
+        }
+    }
+    if (cache.size() > 2000)
+        cache.clear();
+    cache.insert(sql, result);
+    return result;
+}
+
+void PgDialect::prepareSchema(Db &db) const
+{
+    // citext compares without regard to case and keeps its index lookups.
+    db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+}
+
+qint64 PgDialect::insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,
+                                     const QString &keyColumn) const
+{
+    return db.scalar(insert + QStringLiteral(" RETURNING ") + quoted(keyColumn), params).toLongLong();
+}
+
+QString PgDialect::columnDefinition(const QString &table, const ColumnDef &column) const
+{
+    const QString name = quoted(column.name);
+    auto check = [&](const QString &what, const QString &condition) {
+        return QStringLiteral(" CONSTRAINT %1 CHECK (%2)")
+            .arg(quoted(table + QLatin1Char('.') + column.name + what), condition);
+    };
+    switch (column.type) {
+    case ColumnType::AutoNumber:
+        // BY DEFAULT: a copied database keeps its numbers.
+        return name + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    case ColumnType::Integer:
+        return name + QStringLiteral(" integer"); // the type itself refuses letters and 33 bits
+    case ColumnType::DateTime:
+        return name + QStringLiteral(" timestamp(0)");
+    case ColumnType::Text:
+    case ColumnType::Flag:
+        return name + (column.ignoreCase ? QStringLiteral(" citext") : QStringLiteral(" text"))
+            + check(QStringLiteral("不能超过255个字符"), QStringLiteral("char_length(%1) <= 255").arg(name));
+    }
+    return name;
+}
+
+QString PgDialect::limit(const QString &select, int rows) const
+{
+    return select + QStringLiteral(" LIMIT %1").arg(rows);
+}
+
+QString PgDialect::orderNullsLow(const QString &column, bool descending) const
+{
+    return descending ? column + QStringLiteral(" DESC NULLS LAST")
+                      : column + QStringLiteral(" ASC NULLS FIRST");
+}
+
+QString PgDialect::dateGroup(const QString &column, DatePart part) const
+{
+    const QString pattern = part == DatePart::Day ? QStringLiteral("YYYY-MM-DD")
+        : part == DatePart::Month                 ? QStringLiteral("YYYY-MM")
+                                                  : QStringLiteral("YYYY");
+    return QStringLiteral("to_char(%1, '%2')").arg(column, pattern);
+}
+
+QString PgDialect::containsLike(const QString &column, const QString &param) const
+{
+    // As text, so that numbers and date-times are searched as they are shown.
+    return QStringLiteral("CAST(%1 AS text) ILIKE %2 ESCAPE '\\'").arg(column, param);
+}
+
+bool PgDialect::tableExists(Db &db, const QString &table) const
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables"
+                                    " WHERE table_schema = current_schema() AND table_name = :name"),
+                     {{QStringLiteral(":name"), table}})
+               .toInt()
+        > 0;
+}
+
+bool PgDialect::columnExists(Db &db, const QString &table, const QString &column) const
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema ="
+                                    " current_schema() AND table_name = :name AND column_name = :column"),
+                     {{QStringLiteral(":name"), table}, {QStringLiteral(":column"), column}})
+               .toInt()
+        > 0;
+}
+
+QStringList PgDialect::restartCounter(const QString &table, const QString &column) const
+{
+    return {
+        QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH 1").arg(quoted(table), quoted(column))};
+}
+
+qint64 PgDialect::counter(const Db &db, const QString &table, const QString &column) const
+{
+    return db
+        .scalar(QStringLiteral("SELECT coalesce(pg_sequence_last_value(CAST(pg_get_serial_sequence(:name,"
+                               " :column) AS regclass)), 0)"),
+                {{QStringLiteral(":name"), quoted(table)}, {QStringLiteral(":column"), column}})
+        .toLongLong();
+}
+
+void PgDialect::setCounter(const Db &db, const QString &table, const QString &column, qint64 last) const
+{
+    // setval(…, 1, false) makes the next number 1; setval(…, n, true) makes it n + 1.
+    db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(:name, :column), :value, :called)"),
+              {{QStringLiteral(":name"), quoted(table)},
+               {QStringLiteral(":column"), column},
+               {QStringLiteral(":value"), qMax<qint64>(last, 1)},
+               {QStringLiteral(":called"), last > 0}});
 }

@@ -4,8 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <utility>
 
 class Db;
+using SqlParams = QList<std::pair<QString, QVariant>>;
 
 // Everything that differs between the embedded file (SQLCipher) and the server
 // (PostgreSQL) lives behind this interface and nowhere else. Statements elsewhere
@@ -23,6 +27,17 @@ public:
     virtual ~Dialect() = default;
 
     virtual QString name() const = 0;
+
+    // The statement as this engine must read it (the program writes one SQL for both).
+    virtual QString adaptStatement(const QString &sql) const { return sql; }
+    // Run once before the tables of a new database are created.
+    virtual void prepareSchema(Db &) const { }
+    // True when a result is read whole by the client when the statement runs, so
+    // that nothing stays open on the engine while the caller reads it.
+    virtual bool readsWholeResults() const = 0;
+    // Runs an INSERT and returns the auto-number `keyColumn` it assigned.
+    virtual qint64 insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,
+                                      const QString &keyColumn) const = 0;
 
     // One column of CREATE TABLE / ALTER TABLE ADD COLUMN, with the checks that
     // keep bad values out ("名" INTEGER CHECK ...).
@@ -48,6 +63,13 @@ public:
     virtual bool columnExists(Db &db, const QString &table, const QString &column) const = 0;
     // Statements that make the next auto-number of an emptied table 1 again.
     virtual QStringList restartCounter(const QString &table, const QString &column) const = 0;
+    // The last auto-number given (0 when none), and setting it, so that a copied
+    // database goes on numbering where the original stopped.
+    virtual qint64 counter(const Db &db, const QString &table, const QString &column) const = 0;
+    virtual void setCounter(const Db &db, const QString &table, const QString &column, qint64 last) const = 0;
+    // Whether an INSERT that gives the auto-number itself moves the counter past it
+    // (the file does; on the server Db does it after such an insert).
+    virtual bool explicitKeyMovesCounter() const = 0;
 
     static QString quoted(const QString &identifier); // "名", with inner quotes doubled
 };
@@ -56,6 +78,10 @@ class SqliteDialect final : public Dialect
 {
 public:
     QString name() const override { return QStringLiteral("SQLCipher"); }
+    bool readsWholeResults() const override { return false; }
+    bool explicitKeyMovesCounter() const override { return true; }
+    qint64 insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,
+                              const QString &keyColumn) const override;
     QString columnDefinition(const QString &table, const ColumnDef &column) const override;
     QString limit(const QString &select, int rows) const override;
     QString orderNullsLow(const QString &column, bool descending) const override;
@@ -64,4 +90,33 @@ public:
     bool tableExists(Db &db, const QString &table) const override;
     bool columnExists(Db &db, const QString &table, const QString &column) const override;
     QStringList restartCounter(const QString &table, const QString &column) const override;
+    qint64 counter(const Db &db, const QString &table, const QString &column) const override;
+    void setCounter(const Db &db, const QString &table, const QString &column, qint64 last) const override;
+};
+
+// The database server (PostgreSQL through Qt's QPSQL driver): the same tables with
+// the same Chinese column names, identity columns for the auto-numbers, timestamp(0)
+// for date-times and citext for the columns compared without regard to case.
+class PgDialect final : public Dialect
+{
+public:
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+    // The server folds unquoted names to lower case: the columns with capital
+    // letters ("ID", "ID卡号") are quoted wherever a statement names them bare.
+    QString adaptStatement(const QString &sql) const override;
+    void prepareSchema(Db &db) const override;
+    bool readsWholeResults() const override { return true; }
+    bool explicitKeyMovesCounter() const override { return false; }
+    qint64 insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,
+                              const QString &keyColumn) const override;
+    QString columnDefinition(const QString &table, const ColumnDef &column) const override;
+    QString limit(const QString &select, int rows) const override;
+    QString orderNullsLow(const QString &column, bool descending) const override;
+    QString dateGroup(const QString &column, DatePart part) const override;
+    QString containsLike(const QString &column, const QString &param) const override;
+    bool tableExists(Db &db, const QString &table) const override;
+    bool columnExists(Db &db, const QString &table, const QString &column) const override;
+    QStringList restartCounter(const QString &table, const QString &column) const override;
+    qint64 counter(const Db &db, const QString &table, const QString &column) const override;
+    void setCounter(const Db &db, const QString &table, const QString &column, qint64 last) const override;
 };

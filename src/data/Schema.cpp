@@ -79,6 +79,17 @@ QList<TableDef> buildTables()
     };
 }
 
+// The columns looked up by what an operator types or a card reader sends.
+void markCaseInsensitive(QList<TableDef> &tables)
+{
+    static const QStringList names = {QStringLiteral("ID卡号"), QStringLiteral("卡号"),
+                                      QStringLiteral("车牌号"), QStringLiteral("车属单位")};
+    for (TableDef &table : tables) {
+        for (ColumnDef &column : table.columns)
+            column.ignoreCase = names.contains(column.name);
+    }
+}
+
 QList<Schema::IndexDef> buildIndexes()
 {
     const QList<std::pair<const char16_t *, const char16_t *>> pairs = {
@@ -122,7 +133,11 @@ namespace Schema {
 
 const QList<TableDef> &tables()
 {
-    static const QList<TableDef> all = buildTables();
+    static const QList<TableDef> all = [] {
+        QList<TableDef> tables = buildTables();
+        markCaseInsensitive(tables);
+        return tables;
+    }();
     return all;
 }
 
@@ -133,6 +148,15 @@ const TableDef &table(QStringView name)
             return t;
     }
     throw DbError(QStringLiteral("没有这个数据表：%1").arg(name));
+}
+
+const ColumnDef *anyColumn(QStringView name)
+{
+    for (const TableDef &t : tables()) {
+        if (const ColumnDef *c = t.column(name))
+            return c;
+    }
+    return nullptr;
 }
 
 const QList<IndexDef> &indexes()
@@ -157,6 +181,7 @@ bool typeFromWord(const QString &word, ColumnType *type)
 void create(Db &db)
 {
     Transaction transaction = db.transaction();
+    db.dialect().prepareSchema(db);
     for (const TableDef &t : tables())
         db.execute(db.dialect().createTable(t));
     for (const IndexDef &index : indexes()) {

@@ -21,6 +21,9 @@ struct ColumnDef
     QString name;
     ColumnType type;
     bool addedByUpgrade = false; // missing from files of earlier versions
+    // Plates, card numbers and unit names compare without regard to the case of
+    // Latin letters ("京a12345" finds "京A12345"), as lookups and the in-lot check need.
+    bool ignoreCase = false;
 };
 
 struct TableDef
@@ -38,6 +41,9 @@ namespace Schema {
 // The eleven tables, columns in file order.
 const QList<TableDef> &tables();
 const TableDef &table(QStringView name); // throws DbError for an unknown table
+// The column of that name in any table (the types agree wherever a name recurs);
+// nullptr for a name that is no column.
+const ColumnDef *anyColumn(QStringView name);
 
 // Indexes that keep the lookups of a million visits instant: {name, table, column}.
 struct IndexDef

@@ -60,7 +60,7 @@ QString billingModeName()
 void loadPositional(Db &db, Settings &settings)
 {
     QList<Row> rows;
-    QSqlQuery query = db.exec(QStringLiteral("select ID, 名称, 值 from 设置表 order by ID"));
+    DbRows query = db.exec(QStringLiteral("select ID, 名称, 值 from 设置表 order by ID"));
     while (query.next())
         rows.append({query.value(0).toLongLong(), textOf(query.value(1)), textOf(query.value(2))});
 

@@ -359,13 +359,13 @@ bool onNetworkFileSystem(const QString &path)
     if (statfs(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969UL:     // NFS
-    case 0x517BUL:     // SMB
+    case 0x6969UL: // NFS
+    case 0x517BUL: // SMB
     case 0xFF534D42UL: // CIFS
     case 0xFE534D42UL: // SMB2
     case 0x65735546UL: // FUSE (sshfs and the like)
     case 0x01021997UL: // 9P
-    case 0x564CUL:     // NCP
+    case 0x564CUL: // NCP
     case 0x6B414653UL: // AFS
         return true;
     default:

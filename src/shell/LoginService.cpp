@@ -31,7 +31,7 @@ QString LoginService::readPathIni()
 void LoginService::openDatabase(const QString &password)
 {
     m_db.reset();
-    m_db = Db::openFile(PathIni::resolve(m_programDir, m_writtenPath), password);
+    m_db = Db::open(PathIni::resolve(m_programDir, m_writtenPath), password);
 }
 
 QString LoginService::lotName()
@@ -44,7 +44,7 @@ LoginService::Accounts LoginService::accounts()
 {
     Db &database = db();
     // Accounts that never logged in (NULL 时间) come last.
-    QSqlQuery query = database.exec(QStringLiteral("select 帐号, 时间 from 登陆表 order by ")
+    DbRows query = database.exec(QStringLiteral("select 帐号, 时间 from 登陆表 order by ")
                                     + database.dialect().orderNullsLow(QStringLiteral("时间"), true)
                                     + QStringLiteral(", ID"));
     Accounts result;
@@ -66,7 +66,7 @@ std::optional<Session> LoginService::login(const QString &account, const QString
 
     Db &database = db();
     const SqlParams byName = {{QStringLiteral(":str1"), account}};
-    QSqlQuery query = database.exec(
+    DbRows query = database.exec(
         QStringLiteral("select ID, 帐号, 密码, 权限 from 登陆表 where 帐号=:str1 order by ID"), byName);
     // With two rows of one name the first decides; the engine may also find a
     // row in another letter case, which the exact comparison below refuses.

@@ -35,7 +35,7 @@ void OperationLog::add(Db &db, const QString &operatorName, const QString &text,
 
 QList<LogEntry> OperationLog::search(Db &db, const QDate &from, const QDate &to)
 {
-    QSqlQuery query = db.exec(QStringLiteral("select ID, 操作员, 操作, 时间 from 日志表 "
+    DbRows query = db.exec(QStringLiteral("select ID, 操作员, 操作, 时间 from 日志表 "
                                              "where 时间 >= :str1 and 时间 <= :str2 order by ID DESC"),
                               {{QStringLiteral(":str1"), DateTimeText::fromDate(from)},
                                {QStringLiteral(":str2"), DateTimeText::fromDate(to)}});

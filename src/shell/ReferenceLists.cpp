@@ -4,7 +4,7 @@
 
 QStringList ReferenceLists::loadCategories(Db &db)
 {
-    QSqlQuery query = db.exec(QStringLiteral("select 类别 from 类别表"));
+    DbRows query = db.exec(QStringLiteral("select 类别 from 类别表"));
     QStringList result;
     while (query.next())
         result.append(textOf(query.value(0)));
@@ -13,7 +13,7 @@ QStringList ReferenceLists::loadCategories(Db &db)
 
 QList<ReferenceLists::Unit> ReferenceLists::loadUnits(Db &db)
 {
-    QSqlQuery query = db.exec(QStringLiteral("select 车属单位, 车位信息 from 单位表"));
+    DbRows query = db.exec(QStringLiteral("select 车属单位, 车位信息 from 单位表"));
     QList<Unit> result;
     while (query.next())
         result.append({textOf(query.value(0)), textOf(query.value(1))});
@@ -22,7 +22,7 @@ QList<ReferenceLists::Unit> ReferenceLists::loadUnits(Db &db)
 
 QStringList ReferenceLists::loadAccounts(Db &db)
 {
-    QSqlQuery query = db.exec(QStringLiteral("select 帐号 from 登陆表 order by ID"));
+    DbRows query = db.exec(QStringLiteral("select 帐号 from 登陆表 order by ID"));
     QStringList result;
     while (query.next())
         result.append(textOf(query.value(0)));

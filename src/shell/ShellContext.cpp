@@ -31,11 +31,11 @@ void ShellContext::closeDb()
 
 void ShellContext::useDatabase(const QString &path, const QString &password)
 {
-    if (m_db && m_db->database().databaseName() == path)
+    if (m_db && m_db->target() == path)
         return;
     // Closed first: one connection per process, and a failed open leaves none.
     m_db.reset();
-    m_db = Db::openFile(path, password);
+    m_db = Db::open(path, password);
 }
 
 void ShellContext::AddLog(const QString &text)

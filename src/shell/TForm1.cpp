@@ -338,7 +338,13 @@ bool TForm1::openDatabaseAndCountMonth()
         const qint64 count = VisitCounters::thisMonth(m_context.db(), m_context.clock().now());
         m_monthCounter->setText(VisitCounters::monthText(count));
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
+        // The backup is a file: a station working on the server has nothing to
+        // put in place, so it only says what the server answered.
+        if (Db::isServerTarget(m_context.session().databasePath)) {
+            m_context.prompter().warn(error.displayText());
+            return false;
+        }
         if (RestoreOffer::run(m_context, AppConfig::programDir()) == RestoreOffer::Outcome::Restored)
             close();
         return false;

@@ -50,7 +50,7 @@ int countRows(Db &db, const QString &where = QString())
 // What another station sees: only committed rows.
 int committedRows(const TestDatabase &t)
 {
-    auto other = Db::openFile(t.path(), TestDatabase::password());
+    auto other = Db::open(t.path(), TestDatabase::password());
     return countRows(*other);
 }
 
@@ -394,7 +394,7 @@ void TestDbConnection::innerScopeLeftWithoutCommitIsNotKept()
     } catch (const DbError &) {
         // Refusing the outer commit is as good as undoing the inner part.
     }
-    auto other = Db::openFile(t.path(), TestDatabase::password());
+    auto other = Db::open(t.path(), TestDatabase::password());
     QCOMPARE(countRows(*other, QStringLiteral(" where 操作 = '内'")), 0);
 }
 

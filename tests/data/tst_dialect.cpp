@@ -102,7 +102,7 @@ void TestDialect::limit()
     for (int i = 1; i <= 5; ++i)
         db().execute(QStringLiteral("insert into 日志表(ID, 操作) values(:id, '行')"),
                      {{QStringLiteral(":id"), i}});
-    QSqlQuery query = db().exec(
+    DbRows query = db().exec(
         dialect().limit(QStringLiteral("select ID from 日志表 where 操作 = :str1 order by ID desc"), rows),
         {{QStringLiteral(":str1"), QStringLiteral("行")}});
     QList<int> actual;
@@ -131,7 +131,7 @@ void TestDialect::dateGroup()
         db().execute(QStringLiteral("insert into 数据表(进入时间) values(:str1)"),
                      {{QStringLiteral(":str1"), time}});
     const QString group = dialect().dateGroup(QStringLiteral("进入时间"), part);
-    QSqlQuery query = db().exec(QStringLiteral("select %1, count(*) from 数据表 group by %1").arg(group));
+    DbRows query = db().exec(QStringLiteral("select %1, count(*) from 数据表 group by %1").arg(group));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), expected);
     QCOMPARE(query.value(1).toInt(), 2);
@@ -158,8 +158,8 @@ void TestDialect::orderNullsLow()
     db().execute(QStringLiteral("insert into 日志表(操作) values('B2')"));
     db().execute(QStringLiteral("insert into 日志表(操作) values(NULL)"));
     db().execute(QStringLiteral("insert into 日志表(操作) values('A1')"));
-    QSqlQuery query = db().exec(QStringLiteral("select 操作 from 日志表 order by ")
-                                + dialect().orderNullsLow(QStringLiteral("操作"), descending));
+    DbRows query = db().exec(QStringLiteral("select 操作 from 日志表 order by ")
+                             + dialect().orderNullsLow(QStringLiteral("操作"), descending));
     QStringList actual;
     while (query.next())
         actual.append(query.isNull(0) ? QString() : query.value(0).toString());

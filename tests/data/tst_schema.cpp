@@ -91,7 +91,7 @@ struct TableInfoColumn
 QList<TableInfoColumn> tableInfo(Db &db, const QString &table)
 {
     QList<TableInfoColumn> columns;
-    QSqlQuery query = db.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    DbRows query = db.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
     while (query.next())
         columns.append({query.value(1).toString(), query.value(2).toString(), query.value(5).toInt()});
     return columns;
@@ -103,8 +103,8 @@ std::optional<qint64> insertValue(Db &db, const QString &table, const QString &c
                                   QString *refusal)
 {
     try {
-        QSqlQuery query = db.exec(QStringLiteral("insert into %1(%2) values(:v)").arg(table, column),
-                                  {{QStringLiteral(":v"), value}});
+        DbRows query = db.exec(QStringLiteral("insert into %1(%2) values(:v)").arg(table, column),
+                               {{QStringLiteral(":v"), value}});
         return query.lastInsertId().toLongLong();
     } catch (const DbError &e) {
         *refusal = e.displayText();
@@ -133,7 +133,7 @@ struct SettingRow
 QList<SettingRow> settingsInIdOrder(Db &db)
 {
     QList<SettingRow> rows;
-    QSqlQuery query = db.exec(QStringLiteral("select ID, 名称, 值 from 设置表 order by ID"));
+    DbRows query = db.exec(QStringLiteral("select ID, 名称, 值 from 设置表 order by ID"));
     while (query.next())
         rows.append({query.value(0).toLongLong(), textOf(query.value(1)), textOf(query.value(2))});
     return rows;
@@ -195,7 +195,7 @@ void TestSchema::tables()
     for (const ExpectedTable &table : fileFormat())
         expected.append(table.name);
     QStringList actual;
-    QSqlQuery query = m_scratch->db().exec(
+    DbRows query = m_scratch->db().exec(
         QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
     while (query.next())
         actual.append(query.value(0).toString());
@@ -341,8 +341,11 @@ void TestSchema::refusals_data()
     QTest::newRow("date-time: month 13") << dateTime << s(u"2024-13-01 00:00:00") << false << QVariant();
     QTest::newRow("date-time: hour 24") << dateTime << s(u"2024-05-03 24:00:00") << false << QVariant();
     QTest::newRow("date-time: time alone") << dateTime << s(u"24:00") << false << QVariant();
-    QTest::newRow("date-time: single digits") << dateTime << s(u"2024-5-3 8:00:00") << false << QVariant();
-    QTest::newRow("date-time: date without time") << dateTime << s(u"2024-05-03") << false << QVariant();
+    // Converted on the way in, as the original engine did.
+    QTest::newRow("date-time: single digits")
+        << dateTime << s(u"2024-5-3 8:00:00") << true << s(u"2024-05-03 08:00:00");
+    QTest::newRow("date-time: date without time")
+        << dateTime << s(u"2024-05-03") << true << s(u"2024-05-03 00:00:00");
     QTest::newRow("date-time: T separator") << dateTime << s(u"2024-05-03T14:07:09") << false << QVariant();
     QTest::newRow("date-time: letters") << dateTime << s(u"明天") << false << QVariant();
 
@@ -470,7 +473,7 @@ void TestSchema::indexes()
     SqlParams params;
     if (condition.contains(QStringLiteral(":v")))
         params.append({QStringLiteral(":v"), QStringLiteral("2024-05-03 00:00:00")});
-    QSqlQuery plan = m_scratch->db().exec(
+    DbRows plan = m_scratch->db().exec(
         QStringLiteral("EXPLAIN QUERY PLAN select * from %1 where %2").arg(table, condition), params);
     QStringList details;
     while (plan.next())
@@ -584,7 +587,7 @@ void TestSchema::namedDefaults()
 void TestSchema::administratorAccount()
 {
     const InitialContent content;
-    QSqlQuery query = m_initial->db().exec(QStringLiteral("select * from 登陆表"));
+    DbRows query = m_initial->db().exec(QStringLiteral("select * from 登陆表"));
     bool found = false;
     while (query.next()) {
         if (query.value(3).toString() != u"管理员")
@@ -604,7 +607,7 @@ void TestSchema::administratorAccount()
 void TestSchema::categoriesAndUnits()
 {
     Db &db = m_initial->db();
-    QSqlQuery categories = db.exec(QStringLiteral(
+    DbRows categories = db.exec(QStringLiteral(
         "select 类别, typeof(时价), typeof(基价), typeof(日价), 时价, 基价, 日价, 图标 from 类别表"));
     int categoryCount = 0;
     while (categories.next()) {
@@ -621,7 +624,7 @@ void TestSchema::categoriesAndUnits()
     }
     QVERIFY(categoryCount >= 1);
 
-    QSqlQuery units = db.exec(QStringLiteral("select 车属单位, 免费时长, 车位信息 from 单位表"));
+    DbRows units = db.exec(QStringLiteral("select 车属单位, 免费时长, 车位信息 from 单位表"));
     int unitCount = 0;
     while (units.next()) {
         ++unitCount;

@@ -340,7 +340,9 @@ void TestSqlCipherDriver::resultIsSteppedLazily()
     }
 
     QSqlQueryModel model;
-    model.setQuery(t.db().exec(sql, {}, true));
+    QSqlQuery scrollable(t.db().database());
+    QVERIFY(scrollable.exec(sql));
+    model.setQuery(std::move(scrollable));
     QVERIFY2(!model.lastError().isValid(), qPrintable(model.lastError().text()));
     QVERIFY(model.rowCount() > 0);
     QVERIFY(model.rowCount() < FirstFailing);
@@ -358,10 +360,12 @@ void TestSqlCipherDriver::partlyReadResultDoesNotBlockOtherWriters()
         QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
                        "insert into 数据表(车牌号) select '京A' || x from c"));
     QSqlQueryModel grid;
-    grid.setQuery(t.db().exec(QStringLiteral("select * from 数据表 order by ID"), {}, true));
+    QSqlQuery scrollable(t.db().database());
+    QVERIFY(scrollable.exec(QStringLiteral("select * from 数据表 order by ID")));
+    grid.setQuery(std::move(scrollable));
     QVERIFY(grid.canFetchMore());
 
-    auto station = Db::openFile(t.path(), TestDatabase::password());
+    auto station = Db::open(t.path(), TestDatabase::password());
     station->exec(QStringLiteral("PRAGMA busy_timeout = 1000"));
     try {
         station->execute(QStringLiteral("insert into 数据表(车牌号) values(:str1)"),
@@ -499,7 +503,7 @@ void TestSqlCipherDriver::databaseTransactions()
         QVERIFY2(database.rollback(), qPrintable(database.lastError().text()));
 
     // Another connection sees only what was committed.
-    auto other = Db::openFile(t.path(), TestDatabase::password());
+    auto other = Db::open(t.path(), TestDatabase::password());
     QCOMPARE(count(*other, QStringLiteral("日志表")), rowsAfter);
     QCOMPARE(count(t.db(), QStringLiteral("日志表")), rowsAfter);
 }
@@ -570,7 +574,7 @@ void TestSqlCipherDriver::oneStatementPerCall()
             QVERIFY(query.lastError().isValid());
     }
     QStringList actual;
-    QSqlQuery rows = t.db().exec(QStringLiteral("select 操作 from 日志表 order by ID"));
+    DbRows rows = t.db().exec(QStringLiteral("select 操作 from 日志表 order by ID"));
     while (rows.next())
         actual.append(rows.value(0).toString());
     QCOMPARE(actual, stored);

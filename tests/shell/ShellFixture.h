@@ -22,13 +22,13 @@ public:
         AppConfig::setProgramDirOverride(database.dir());
         qputenv("CARPARK_DB_PASSWORD", TestDatabase::password().toUtf8());
         database.close();
-        context.setDb(Db::openFile(database.path(), TestDatabase::password()));
+        context.setDb(Db::open(database.path(), TestDatabase::password()));
         Session &session = context.session();
         session.currentOperator = QStringLiteral("admin");
         session.currentPassword = QStringLiteral("admin");
         session.currentPermission = Session::administratorPermission();
         session.lotName = QStringLiteral("澜岫停车场");
-        session.databasePathAsWritten = QStringLiteral("ProjData.fdm");
+        session.databasePathAsWritten = writtenPath();
         session.databasePath = database.path();
     }
     ~ShellFixture() { AppConfig::setProgramDirOverride(QString()); }
@@ -39,13 +39,16 @@ public:
     ShellContext context {prompter, clock};
 
     Db &db() { return context.db(); }
+    // Line 2 of Path.INI that names the fixture's database: the default file name,
+    // or the server's URI when the run is on the server.
+    QString writtenPath() const
+    {
+        return TestDatabase::onServer() ? database.path() : QStringLiteral("ProjData.fdm");
+    }
     QString dir() const { return database.dir(); }
 
     // A second connection on the fixture's file, for a window that opens its own.
-    std::unique_ptr<Db> newConnection() const
-    {
-        return Db::openFile(database.path(), TestDatabase::password());
-    }
+    std::unique_ptr<Db> newConnection() const { return Db::open(database.path(), TestDatabase::password()); }
 
     void logInAs(const QString &name, const QString &permission)
     {
@@ -86,7 +89,7 @@ public:
     // "操作员|操作|时间" of every log row in insertion order.
     static QStringList logRows(Db &db)
     {
-        QSqlQuery query = db.exec(QStringLiteral("select 操作员, 操作, 时间 from 日志表 order by ID"));
+        DbRows query = db.exec(QStringLiteral("select 操作员, 操作, 时间 from 日志表 order by ID"));
         QStringList rows;
         while (query.next()) {
             rows.append(textOf(query.value(0)) + QLatin1Char('|') + textOf(query.value(1)) + QLatin1Char('|')

@@ -31,7 +31,7 @@ struct LoginWindows
     std::unique_ptr<TForm1> main;
     std::unique_ptr<TLoginForm> login;
 
-    LoginWindows() { PathIni::write(f.dir(), QStringLiteral("ProjData.fdm")); }
+    LoginWindows() { PathIni::write(f.dir(), f.writtenPath()); }
 
     void create()
     {
@@ -121,7 +121,7 @@ void tst_LoginForm::controlsAndPreparation()
     QCOMPARE(w.title()->text(), QStringLiteral("澜岫停车场"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("澜岫停车场"));
     QCOMPARE(w.main->windowTitle(), QStringLiteral("澜岫停车场"));
-    QCOMPARE(w.path()->text(), QStringLiteral("ProjData.fdm"));
+    QCOMPARE(w.path()->text(), w.f.writtenPath());
     QCOMPARE(w.account()->currentText(), QStringLiteral("admin"));
     QCOMPARE(w.login->focusWidget(), w.password());
     QVERIFY(!w.main->isVisible());
@@ -153,7 +153,7 @@ void tst_LoginForm::enterInThePasswordBoxLogsIn()
     QCOMPARE(w.welcome(),
              QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
     QCOMPARE(w.f.context.session().currentPassword, QStringLiteral("admin"));
-    QCOMPARE(w.pathIniLine(), QStringLiteral("ProjData.fdm"));
+    QCOMPARE(w.pathIniLine(), w.f.writtenPath());
     QCOMPARE(ShellFixture::logRows(w.f.db()),
              QStringList {QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
 }
@@ -227,7 +227,7 @@ void tst_LoginForm::chosenDatabaseIsTheOneWorkedOn()
     auto *choose = w.login->findChild<QToolButton *>(QStringLiteral("chooseDatabaseButton"));
 
     QTest::mouseClick(choose, Qt::LeftButton); // cancelled
-    QCOMPARE(w.path()->text(), QStringLiteral("ProjData.fdm"));
+    QCOMPARE(w.path()->text(), w.f.writtenPath());
     QCOMPARE(askedDirectory, w.f.dir());
     QCOMPARE(askedFilter, QStringLiteral("*.fdm"));
 
@@ -241,7 +241,7 @@ void tst_LoginForm::chosenDatabaseIsTheOneWorkedOn()
     QVERIFY(w.f.prompter.shown.isEmpty());
     QVERIFY(w.main->isVisible());
     QCOMPARE(w.pathIniLine(), other.path());
-    QCOMPARE(w.f.context.db().database().databaseName(), other.path());
+    QCOMPARE(w.f.context.db().target(), other.path());
 
     w.f.context.closeDb();
     other.reopen();

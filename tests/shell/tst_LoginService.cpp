@@ -23,13 +23,18 @@ struct LoginFixture
     ClockSync clockSync {setter, 1, 100};
     std::unique_ptr<LoginService> service;
 
-    LoginFixture() { PathIni::write(database.dir(), QStringLiteral("ProjData.fdm")); }
+    LoginFixture() { PathIni::write(database.dir(), writtenPath()); }
+
+    QString writtenPath() const
+    {
+        return TestDatabase::onServer() ? database.path() : QStringLiteral("ProjData.fdm");
+    }
 
     void prepare()
     {
         database.close();
         service = std::make_unique<LoginService>(database.dir(), clock, clockSync);
-        QCOMPARE(service->readPathIni(), QStringLiteral("ProjData.fdm"));
+        QCOMPARE(service->readPathIni(), writtenPath());
         service->openDatabase(TestDatabase::password());
         service->lotName();
         service->accounts();
@@ -47,14 +52,14 @@ struct LoginFixture
 
     QString loginTime(const QString &account)
     {
-        std::unique_ptr<Db> check = Db::openFile(database.path(), TestDatabase::password());
+        std::unique_ptr<Db> check = Db::open(database.path(), TestDatabase::password());
         return textOf(check->scalar(QStringLiteral("select 时间 from 登陆表 where 帐号=:a"),
                                     {{QStringLiteral(":a"), account}}));
     }
 
     QString storedPassword(const QString &account)
     {
-        std::unique_ptr<Db> check = Db::openFile(database.path(), TestDatabase::password());
+        std::unique_ptr<Db> check = Db::open(database.path(), TestDatabase::password());
         return ShellFixture::storedPassword(*check, account);
     }
 };
@@ -119,8 +124,7 @@ void tst_LoginService::accountAndPassword()
     f.prepare();
     f.clock.set(QDateTime(QDate(2024, 5, 3), QTime(14, 7, 9)));
 
-    const std::optional<Session> session
-        = f.service->login(account, password, QStringLiteral("ProjData.fdm"));
+    const std::optional<Session> session = f.service->login(account, password, f.writtenPath());
     QCOMPARE(session.has_value(), accepted);
     if (!accepted) {
         // Nothing is written on a refusal.
@@ -141,16 +145,14 @@ void tst_LoginService::plainTextPasswordIsRehashed()
     ShellFixture::addAccount(f.db(), QStringLiteral("clerk"), QStringLiteral("old'secret"), Operator);
     f.prepare();
 
-    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"),
-                             QStringLiteral("ProjData.fdm")));
+    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"), f.writtenPath()));
     const QString stored = f.storedPassword(QStringLiteral("clerk"));
     QVERIFY(PasswordHash::isHashed(stored));
     QVERIFY(PasswordHash::verify(QStringLiteral("old'secret"), stored));
 
     // The same password goes on working; the stored hash itself is no password.
-    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"),
-                             QStringLiteral("ProjData.fdm")));
-    QVERIFY(!f.service->login(QStringLiteral("clerk"), stored, QStringLiteral("ProjData.fdm")));
+    QVERIFY(f.service->login(QStringLiteral("clerk"), QStringLiteral("old'secret"), f.writtenPath()));
+    QVERIFY(!f.service->login(QStringLiteral("clerk"), stored, f.writtenPath()));
 }
 
 void tst_LoginService::firstOfTwoRowsWithOneNameDecides()
@@ -162,10 +164,9 @@ void tst_LoginService::firstOfTwoRowsWithOneNameDecides()
                              Session::administratorPermission());
     f.prepare();
 
-    QVERIFY(
-        !f.service->login(QStringLiteral("clerk"), QStringLiteral("second"), QStringLiteral("ProjData.fdm")));
+    QVERIFY(!f.service->login(QStringLiteral("clerk"), QStringLiteral("second"), f.writtenPath()));
     const std::optional<Session> session
-        = f.service->login(QStringLiteral("clerk"), QStringLiteral("first"), QStringLiteral("ProjData.fdm"));
+        = f.service->login(QStringLiteral("clerk"), QStringLiteral("first"), f.writtenPath());
     QVERIFY(session);
     QCOMPARE(session->currentPermission, Operator);
 }
@@ -190,7 +191,7 @@ void tst_LoginService::accountsNewestLoginFirst()
     // The welcome line's time is the previous login of the most recent account,
     // whoever logs in now.
     const std::optional<Session> session
-        = f.service->login(QStringLiteral("never"), QString(), QStringLiteral("ProjData.fdm"));
+        = f.service->login(QStringLiteral("never"), QString(), f.writtenPath());
     QVERIFY(session);
     QCOMPARE(session->lastLoginTime, QStringLiteral("2024-05-02 09:30:00"));
 
@@ -208,9 +209,8 @@ void tst_LoginService::emptyAccountTable()
     const LoginService::Accounts accounts = f.service->accounts();
     QVERIFY(accounts.names.isEmpty());
     QCOMPARE(accounts.lastLoginTime, QString());
-    QVERIFY(!f.service->login(QString(), QString(), QStringLiteral("ProjData.fdm")));
-    QVERIFY(
-        !f.service->login(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("ProjData.fdm")));
+    QVERIFY(!f.service->login(QString(), QString(), f.writtenPath()));
+    QVERIFY(!f.service->login(QStringLiteral("admin"), QStringLiteral("admin"), f.writtenPath()));
 }
 
 void tst_LoginService::pathBoxTextIsSavedAndUsed_data()

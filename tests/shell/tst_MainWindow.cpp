@@ -260,11 +260,17 @@ void tst_MainWindow::refreshCountersFromTheMenu()
     QCOMPARE(w.text("leftCounter"), VisitCounters::leftText(0));
     QVERIFY(w.f.prompter.shown.isEmpty());
 
-    // A month's count that fails offers the restore here as at the preparation.
+    // A month's count that fails offers the restore here as at the preparation
+    // (on the server: what the server said).
     w.f.db().execute(QStringLiteral("drop table 数据表"));
     w.f.prompter.answers = {false};
     w.action(QStringLiteral("menuRefreshCounters"))->trigger();
-    QCOMPARE(w.f.prompter.texts(), QStringList {RestoreOffer::question()});
+    QCOMPARE(w.f.prompter.texts().size(), 1);
+    if (TestDatabase::onServer())
+        QVERIFY2(w.f.prompter.texts().first().contains(QStringLiteral("数据表")),
+                 qPrintable(w.f.prompter.texts().first()));
+    else
+        QCOMPARE(w.f.prompter.texts(), QStringList {RestoreOffer::question()});
     QCOMPARE(w.text("monthCounter"), VisitCounters::monthText(1));
     QVERIFY(w.form.isVisible());
 }
@@ -483,7 +489,9 @@ void tst_MainWindow::restoreOffer()
 
     MainWindow w;
     makeBackup(w.f.dir());
-    if (fileMissing)
+    if (fileMissing && TestDatabase::onServer())
+        w.f.context.session().databasePath = w.f.database.newTarget({}) + QStringLiteral("_missing");
+    else if (fileMissing)
         w.f.context.session().databasePath = QDir(w.f.dir()).filePath(QStringLiteral("其他.fdm"));
     else
         w.f.db().execute(QStringLiteral("drop table 数据表"));
@@ -491,6 +499,17 @@ void tst_MainWindow::restoreOffer()
     QSignalSpy clockIn(&w.form, &TForm1::clockInDue);
     w.f.prompter.answers = {answer};
     w.start();
+
+    if (TestDatabase::onServer()) {
+        // The backup is a file: a station on the server is told what the server
+        // said, and nothing is copied.
+        QCOMPARE(w.f.prompter.shown.size(), 1);
+        QVERIFY(w.f.prompter.shown.first().text != RestoreOffer::question());
+        QCOMPARE(clockIn.count(), 0);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!QFile::exists(QDir(w.f.dir()).filePath(RestoreOffer::databaseFileName())));
+        return;
+    }
 
     QCOMPARE(w.f.prompter.shown.first().text, RestoreOffer::question());
     QCOMPARE(w.f.prompter.texts().mid(1),

@@ -7,7 +7,11 @@
 
 #include <memory>
 
-// A fresh encrypted database in its own temporary folder, for one test case.
+// A fresh database for one test case, on the engine the test run names:
+// CARPARK_TEST_ENGINE=postgresql gives a new database on the test server
+// (CARPARK_TEST_PG_URI, CARPARK_TEST_PG_PASSWORD), dropped at the end; anything
+// else an encrypted file in its own temporary folder. A test that cannot reach
+// the server fails: the constructor throws.
 // Empty schema by default; `withInitialRows` adds the rows a new installation has
 // (administrator "admin"/"admin", categories 小车/摩托, units, all settings).
 class TestDatabase
@@ -17,21 +21,29 @@ public:
     {
         SchemaOnly,
         WithInitialRows,
-        EmptyFile
+        EmptyFile // no tables at all
     };
     explicit TestDatabase(Content content = SchemaOnly);
+    ~TestDatabase();
 
     Db &db() { return *m_db; }
-    QString path() const { return m_path; } // the .fdm file
+    // The database's target: the .fdm file, or the server URI.
+    QString path() const { return m_path; }
     QString dir() const { return m_dir.path(); } // usable as the program's folder
-    static QString password() { return QStringLiteral("test-password"); }
+    static bool onServer(); // this run's engine is the server
+    static QString password(); // of the file, or of the server account
 
     // Closes and reopens the connection (to see what another process would).
     void reopen();
     void close() { m_db.reset(); }
 
+    // A new, empty database of the run's engine beside this one (a file in this
+    // folder, or a new server database dropped with this one): for copies.
+    QString newTarget(const QString &name);
+
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    QStringList m_serverDatabases;
     std::unique_ptr<Db> m_db;
 };

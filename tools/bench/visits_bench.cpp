@@ -44,7 +44,7 @@ double medianMs(int runs, const std::function<void()> &work)
 void fill(Db &db, int visits, const QDateTime &now)
 {
     Transaction transaction = db.transaction();
-    QSqlQuery insert = db.prepare(QStringLiteral(
+    const QString insert(QStringLiteral(
         "insert into 数据表(ID卡号,车牌号,车辆类型,时价,日价,基价,录入员,进入时间,离开时间,总额,放行员) "
         "values(:card,:plate,:type,5,30,10,'admin',:entry,:exit,:total,:releaser)"));
     // Visits spread over the last three years, a few hundred still in the lot.
@@ -52,13 +52,15 @@ void fill(Db &db, int visits, const QDateTime &now)
     for (int i = 0; i < visits; ++i) {
         const QDateTime entry = now.addSecs(-span + span * i / visits);
         const bool inLot = i >= visits - 300;
-        Db::run(insert, {{QStringLiteral(":card"), QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'))},
-                         {QStringLiteral(":plate"), QStringLiteral("粤B%1").arg(i % 200000, 5, 10, QLatin1Char('0'))},
-                         {QStringLiteral(":type"), i % 7 ? QStringLiteral("小车") : QStringLiteral("摩托")},
-                         {QStringLiteral(":entry"), DateTimeText::fromDateTime(entry)},
-                         {QStringLiteral(":exit"), inLot ? QVariant() : DateTimeText::fromDateTime(entry.addSecs(5400))},
-                         {QStringLiteral(":total"), inLot ? QVariant() : QVariant(10)},
-                         {QStringLiteral(":releaser"), inLot ? QVariant() : QVariant(QStringLiteral("admin"))}});
+        db.execute(
+            insert,
+            {{QStringLiteral(":card"), QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'))},
+             {QStringLiteral(":plate"), QStringLiteral("粤B%1").arg(i % 200000, 5, 10, QLatin1Char('0'))},
+             {QStringLiteral(":type"), i % 7 ? QStringLiteral("小车") : QStringLiteral("摩托")},
+             {QStringLiteral(":entry"), DateTimeText::fromDateTime(entry)},
+             {QStringLiteral(":exit"), inLot ? QVariant() : DateTimeText::fromDateTime(entry.addSecs(5400))},
+             {QStringLiteral(":total"), inLot ? QVariant() : QVariant(10)},
+             {QStringLiteral(":releaser"), inLot ? QVariant() : QVariant(QStringLiteral("admin"))}});
     }
     transaction.commit();
 }
@@ -70,10 +72,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption visitsOption(QStringLiteral("visits"), QStringLiteral("visits to create"), QStringLiteral("N"),
-                                    QStringLiteral("1000000"));
-    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per measurement"), QStringLiteral("N"),
-                                  QStringLiteral("7"));
+    QCommandLineOption visitsOption(QStringLiteral("visits"), QStringLiteral("visits to create"),
+                                    QStringLiteral("N"), QStringLiteral("1000000"));
+    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per measurement"),
+                                  QStringLiteral("N"), QStringLiteral("7"));
     parser.addOptions({visitsOption, runsOption});
     parser.process(app);
     const int visits = parser.value(visitsOption).toInt();
@@ -92,9 +94,9 @@ int main(int argc, char *argv[])
         db.reset();
 
         db = Db::openFile(path, QStringLiteral("bench"));
-        out() << "open (key derivation + probe): " << medianMs(runs, [&] {
-            Db::openFile(path, QStringLiteral("bench"));
-        }) << " ms median" << Qt::endl;
+        out() << "open (key derivation + probe): "
+              << medianMs(runs, [&] { Db::openFile(path, QStringLiteral("bench")); }) << " ms median"
+              << Qt::endl;
 
         const double counters = medianMs(runs, [&] {
             VisitCounters::thisMonth(*db, now);
@@ -107,22 +109,23 @@ int main(int argc, char *argv[])
 
         const double firstScreen = medianMs(runs, [&] {
             QSqlQueryModel model;
-            QSqlQuery query = db->exec(QStringLiteral("select * from 数据表 order by ID desc"), {}, true);
+            DbRows query = db->exec(QStringLiteral("select * from 数据表 order by ID desc"), {}, true);
             model.setQuery(std::move(query));
             model.data(model.index(40, 2));
         });
         out() << "first screen of all visits, newest first: " << firstScreen << " ms median" << Qt::endl;
 
         const double plate = medianMs(runs, [&] {
-            QSqlQuery query = db->exec(
-                QStringLiteral("select * from 数据表 where 车牌号 = :str1 order by ID desc"),
-                {{QStringLiteral(":str1"), QStringLiteral("粤B04711")}});
+            DbRows query
+                = db->exec(QStringLiteral("select * from 数据表 where 车牌号 = :str1 order by ID desc"),
+                           {{QStringLiteral(":str1"), QStringLiteral("粤B04711")}});
             query.next();
         });
         out() << "latest visit of one plate: " << plate << " ms median" << Qt::endl;
 
         const double inLot = medianMs(runs, [&] {
-            QSqlQuery query = db->exec(QStringLiteral("select * from 数据表 where 离开时间 is null order by 进入时间"));
+            DbRows query
+                = db->exec(QStringLiteral("select * from 数据表 where 离开时间 is null order by 进入时间"));
             int rows = 0;
             while (query.next())
                 ++rows;
