@@ -32,6 +32,8 @@ constexpr int MaxRecordData = 8224;
 constexpr int MaxCellText = 32767; // Excel's limit for a cell
 constexpr quint16 PlainXf = 16; // the first cell format after the 16 style formats
 constexpr quint16 BoldXf = 17;
+// A cell with a line break wraps, or only one of its lines would show.
+constexpr quint16 Wrapped = 2; // added to PlainXf or BoldXf
 
 void put8(QByteArray &bytes, quint8 value)
 {
@@ -127,13 +129,13 @@ QByteArray font(bool bold)
     return data;
 }
 
-QByteArray xf(quint16 fontIndex, bool style)
+QByteArray xf(quint16 fontIndex, bool style, bool wrap = false)
 {
     QByteArray data;
     put16(data, fontIndex);
     put16(data, 0); // "General" number format
     put16(data, style ? 0xFFF5 : 0x0001); // style: locked, no parent; cell: locked, parent style 0
-    put8(data, 0x20); // aligned to the bottom
+    put8(data, wrap ? 0x28 : 0x20); // aligned to the bottom, wrapped or not
     put8(data, 0); // not rotated
     put8(data, 0);
     put8(data, style ? 0xF4 : 0xF8); // which attribute groups this record sets
@@ -340,7 +342,7 @@ void XlsTableWriter::writeRow(const QStringList &cells, quint16 xf, bool numbers
         QByteArray data;
         put16(data, quint16(m_row));
         put16(data, quint16(column));
-        put16(data, xf);
+        put16(data, text.contains(QLatin1Char('\n')) ? quint16(xf + Wrapped) : xf);
         const std::optional<double> value
             = numbers && m_numeric.value(column) ? TableWriting::numberIn(text) : std::nullopt;
         if (value) {
@@ -404,6 +406,8 @@ QByteArray XlsTableWriter::globals(qint64 sheetsAt) const
         appendRecord(bytes, Xf, xf(0, true));
     appendRecord(bytes, Xf, xf(0, false)); // PlainXf
     appendRecord(bytes, Xf, xf(5, false)); // BoldXf
+    appendRecord(bytes, Xf, xf(0, false, true)); // PlainXf + Wrapped
+    appendRecord(bytes, Xf, xf(5, false, true)); // BoldXf + Wrapped
     QByteArray normal;
     put16(normal, 0x8000); // built-in style on format 0
     put8(normal, 0); // "Normal"

@@ -36,6 +36,12 @@ void XlsxTableWriter::begin(const QString &title, const QStringList &titles, con
         throw DbError(QStringLiteral("无法创建 xlsx 工作簿"));
     m_bold = workbook_add_format(m_workbook);
     format_set_bold(m_bold);
+    // A cell with a line break wraps, or only one of its lines would show.
+    m_wrapped = workbook_add_format(m_workbook);
+    format_set_text_wrap(m_wrapped);
+    m_boldWrapped = workbook_add_format(m_workbook);
+    format_set_bold(m_boldWrapped);
+    format_set_text_wrap(m_boldWrapped);
     m_title = title;
     m_titles = titles;
     m_numeric = numeric;
@@ -109,8 +115,11 @@ void XlsxTableWriter::writeRow(const QStringList &cells, lxw_format *format, boo
             check(worksheet_write_number(m_sheet, lxw_row_t(m_row), lxw_col_t(column), *value, format),
                   "写入 xlsx 单元格失败");
         } else {
+            lxw_format *cellFormat = format;
+            if (text.contains(QLatin1Char('\n')))
+                cellFormat = format == m_bold ? m_boldWrapped : m_wrapped;
             check(worksheet_write_string(m_sheet, lxw_row_t(m_row), lxw_col_t(column),
-                                         text.toUtf8().constData(), format),
+                                         text.toUtf8().constData(), cellFormat),
                   "写入 xlsx 单元格失败");
         }
     }

@@ -37,6 +37,8 @@ private:
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_bold = nullptr;
+    lxw_format *m_wrapped = nullptr;
+    lxw_format *m_boldWrapped = nullptr;
     QString m_title;
     QStringList m_titles;
     QList<bool> m_numeric;

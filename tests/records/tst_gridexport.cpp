@@ -111,9 +111,16 @@ QJsonObject readBack(ExportFormat format, const QString &path, bool summary = fa
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
-QByteArray compact(const QJsonArray &rows)
+// Row by row, so that a failure names the row and shows it readably.
+void compareRows(const QJsonArray &actual, const QJsonArray &expected)
 {
-    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    for (qsizetype i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        const QString got
+            = QString::fromUtf8(QJsonDocument(actual.at(i).toArray()).toJson(QJsonDocument::Compact));
+        const QString want
+            = QString::fromUtf8(QJsonDocument(expected.at(i).toArray()).toJson(QJsonDocument::Compact));
+        QVERIFY2(got == want, qPrintable(QStringLiteral("row %1: %2, expected %3").arg(i).arg(got, want)));
+    }
 }
 
 // What each format keeps of a cell: spreadsheets turn numbers of numeric
@@ -237,7 +244,9 @@ private slots:
         const QJsonArray sheets = file.value(u"sheets").toArray();
         QCOMPARE(sheets.size(), 1);
         const QJsonObject sheet = sheets.first().toObject();
-        QCOMPARE(compact(sheet.value(u"rows").toArray()), compact(expectedTable(format)));
+        compareRows(sheet.value(u"rows").toArray(), expectedTable(format));
+        if (QTest::currentTestFailed())
+            return;
         if (format != ExportFormat::Txt && format != ExportFormat::Csv)
             QCOMPARE(sheet.value(u"name").toString(), u"结算记录"_qs);
 
