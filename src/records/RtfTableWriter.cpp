@@ -16,42 +16,20 @@ RtfTableWriter::RtfTableWriter(QIODevice &out)
 
 void RtfTableWriter::begin(const QString &title, const QStringList &titles, const QList<bool> &numeric)
 {
+    m_title = title;
+    m_titles = titles;
     m_numeric = numeric;
-
-    // Column widths from the titles; the rows are not known yet, and cells wrap.
-    QList<int> widths;
-    int total = 0;
-    for (const QString &text : titles) {
-        const int width = qBound(700, (TableWriting::displayWidth(text) + 2) * 110, 3600);
-        widths.append(width);
-        total += width;
-    }
-    // Turn the page when the table is wider than a portrait page, and spread the
-    // columns over the width of the page.
-    const bool landscape = total > PageShort - 2 * Margin;
-    const int textWidth = (landscape ? PageLong : PageShort) - 2 * Margin;
-    const double stretch = total > 0 && total < textWidth ? double(textWidth) / total : 1.0;
-    int right = 0;
-    for (const int width : widths) {
-        right += int(width * stretch);
-        m_cellDefinitions += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                                            "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx%1")
-                                 .arg(right);
-    }
-
-    m_text += QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\r\n"
-                             "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n");
-    if (landscape)
-        m_text += QStringLiteral("\\landscape\\paperw%1\\paperh%2").arg(PageLong).arg(PageShort);
-    else
-        m_text += QStringLiteral("\\paperw%1\\paperh%2").arg(PageShort).arg(PageLong);
-    m_text += QStringLiteral("\\margl%1\\margr%1\\margt%1\\margb%1\r\n").arg(Margin);
-    m_text += QStringLiteral("\\pard\\qc\\f0\\fs28\\b ") + escaped(title) + QStringLiteral("\\b0\\par\r\n");
-    writeRow(titles, true, true);
 }
 
 void RtfTableWriter::row(const QStringList &cells, RowKind kind)
 {
+    if (!m_started) {
+        m_sample.append({cells, kind});
+        if (m_sample.size() < SampleRows && kind == RowKind::Data)
+            return;
+        start();
+        return;
+    }
     writeRow(cells, false, kind == RowKind::Footer);
     if (m_text.size() >= (1 << 15))
         flush();
@@ -59,8 +37,65 @@ void RtfTableWriter::row(const QStringList &cells, RowKind kind)
 
 void RtfTableWriter::finish()
 {
+    if (!m_started)
+        start();
     m_text += QStringLiteral("\\pard\\par\r\n}\r\n");
     flush();
+}
+
+void RtfTableWriter::start()
+{
+    m_started = true;
+    layOut();
+    m_text += QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\r\n"
+                             "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n");
+    if (m_landscape)
+        m_text += QStringLiteral("\\landscape\\paperw%1\\paperh%2").arg(PageLong).arg(PageShort);
+    else
+        m_text += QStringLiteral("\\paperw%1\\paperh%2").arg(PageShort).arg(PageLong);
+    m_text += QStringLiteral("\\margl%1\\margr%1\\margt%1\\margb%1\r\n").arg(Margin);
+    m_text += QStringLiteral("\\pard\\qc\\f0\\fs28\\b ") + escaped(m_title) + QStringLiteral("\\b0\\par\r\n");
+    writeRow(m_titles, true, true);
+    for (const auto &[cells, kind] : std::as_const(m_sample))
+        writeRow(cells, false, kind == RowKind::Footer);
+    m_sample.clear();
+}
+
+void RtfTableWriter::layOut()
+{
+    // Column widths from the titles and the first rows: the widest line of each
+    // column, within bounds, since cells wrap anyway.
+    QList<int> widths;
+    int total = 0;
+    for (qsizetype column = 0; column < m_titles.size(); ++column) {
+        int characters = TableWriting::displayWidth(m_titles.at(column));
+        for (const auto &sampled : std::as_const(m_sample)) {
+            for (const QString &line : sampled.first.at(column).split(QLatin1Char('\n')))
+                characters = qMax(characters, TableWriting::displayWidth(line));
+        }
+        const int width = (qBound(4, characters, 30) + 1) * 110;
+        widths.append(width);
+        total += width;
+    }
+    // Turn the page when the table is wider than a portrait page, then fit the
+    // columns to the width of the page.
+    m_landscape = total > PageShort - 2 * Margin;
+    const int textWidth = (m_landscape ? PageLong : PageShort) - 2 * Margin;
+    const double scale = total > 0 ? double(textWidth) / total : 1.0;
+    // Every row repeats its layout, so each cell rules only its right and bottom
+    // edges: the first column adds the left edge and the title row the top.
+    const QString rule = QStringLiteral("\\brdrs\\brdrw10");
+    int right = 0;
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        right += int(widths.at(i) * scale);
+        QString cell;
+        if (i == 0)
+            cell += QStringLiteral("\\clbrdrl") + rule;
+        cell += QStringLiteral("\\clbrdrb") + rule + QStringLiteral("\\clbrdrr") + rule;
+        cell += QStringLiteral("\\cellx%1").arg(right);
+        m_rowLayout += cell;
+        m_titleLayout += QStringLiteral("\\clbrdrt") + rule + cell;
+    }
 }
 
 QString RtfTableWriter::escaped(const QString &text)
@@ -83,7 +118,9 @@ QString RtfTableWriter::escaped(const QString &text)
         } else if (c < 0x80) {
             result += QChar(c);
         } else {
-            result += QStringLiteral("\\u%1?").arg(qint16(c));
+            result += QStringLiteral("\\u");
+            result += QString::number(qint16(c));
+            result += QLatin1Char('?');
         }
     }
     return result;
@@ -94,17 +131,17 @@ void RtfTableWriter::writeRow(const QStringList &cells, bool header, bool bold)
     m_text += QStringLiteral("\\trowd\\trgaph60\\trleft0");
     if (header)
         m_text += QStringLiteral("\\trhdr");
-    m_text += m_cellDefinitions;
+    m_text += header ? m_titleLayout : m_rowLayout;
     m_text += QStringLiteral("\r\n");
+    // Paragraph and character settings carry over from cell to cell; only the
+    // alignment changes.
+    m_text += bold ? QStringLiteral("\\pard\\intbl\\fs20\\b") : QStringLiteral("\\pard\\intbl\\fs20\\b0");
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        m_text += QStringLiteral("\\pard\\intbl");
-        m_text += header         ? QStringLiteral("\\qc")
-            : m_numeric.value(i) ? QStringLiteral("\\qr")
-                                 : QStringLiteral("\\ql");
-        m_text += QStringLiteral("\\fs20");
-        m_text += bold ? QStringLiteral("\\b ") : QStringLiteral("\\b0 ");
+        m_text += header         ? QStringLiteral("\\qc ")
+            : m_numeric.value(i) ? QStringLiteral("\\qr ")
+                                 : QStringLiteral("\\ql ");
         m_text += escaped(cells.at(i));
-        m_text += QStringLiteral("\\cell\r\n");
+        m_text += QStringLiteral("\\cell");
     }
     m_text += QStringLiteral("\\row\r\n");
 }

@@ -22,11 +22,22 @@ public:
     static QString escaped(const QString &text);
 
 private:
+    // The first rows are held back until the column widths can be chosen from them.
+    static constexpr qsizetype SampleRows = 50;
+
+    void start();
+    void layOut();
     void writeRow(const QStringList &cells, bool header, bool bold);
     void flush();
 
     QIODevice &m_out;
+    QString m_title;
+    QStringList m_titles;
     QList<bool> m_numeric;
-    QString m_cellDefinitions; // the same column layout for every row
+    QList<std::pair<QStringList, RowKind>> m_sample;
+    bool m_started = false;
+    bool m_landscape = false;
+    QString m_titleLayout; // the cells of the title row
+    QString m_rowLayout; // the cells of every other row
     QString m_text;
 };

@@ -259,6 +259,25 @@ private slots:
         }
     }
 
+    // Long enough for every writer's buffering to run over several chunks and for
+    // the document writer's held-back first rows to be let go.
+    void everyRowOfALongTable_data() { readsBackInItsReader_data(); }
+    void everyRowOfALongTable()
+    {
+        QFETCH(ExportFormat, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"长表."_qs + suffixOf(format));
+        GeneratedSource source(3000, 4);
+        QCOMPARE(GridExport::write(source, path, format), ExportResult::Written);
+
+        const QJsonObject sheet = readBack(format, path, true).value(u"sheets").toArray().first().toObject();
+        QCOMPARE(sheet.value(u"count").toInt(), 1 + 3000 + 1);
+        const QJsonArray rows = sheet.value(u"rows").toArray();
+        QCOMPARE(rows.at(1).toArray().at(3).toString(), u"第0行粤B3"_qs);
+        QCOMPARE(rows.at(2).toArray().at(3).toString(), u"第2999行粤B3"_qs);
+        QCOMPARE(rows.at(3).toArray().at(0).toString(), u"合计："_qs);
+    }
+
     // 65,536 rows a sheet in Excel 97–2003: the titles, 65,535 rows, then a
     // second sheet with the titles again, the last row and the footer. The
     // workbook is large enough that its FAT needs DIFAT sectors and the string
