@@ -259,6 +259,21 @@ private slots:
         }
     }
 
+    // A query that found nothing still exports its titles.
+    void emptyTableKeepsItsTitles_data() { readsBackInItsReader_data(); }
+    void emptyTableKeepsItsTitles()
+    {
+        QFETCH(ExportFormat, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"空表."_qs + suffixOf(format));
+        MemoryGridSource source(FixtureTitles, FixtureNumeric, {});
+        QCOMPARE(GridExport::write(source, path, format), ExportResult::Written);
+        const QJsonArray sheets = readBack(format, path).value(u"sheets").toArray();
+        QCOMPARE(sheets.size(), 1);
+        compareRows(sheets.first().toObject().value(u"rows").toArray(),
+                    QJsonArray {QJsonArray::fromStringList(FixtureTitles)});
+    }
+
     // Long enough for every writer's buffering to run over several chunks and for
     // the document writer's held-back first rows to be let go.
     void everyRowOfALongTable_data() { readsBackInItsReader_data(); }
