@@ -34,4 +34,17 @@ public:
         = 0;
 
     static QString defaultQuestionCaption() { return QStringLiteral("提示"); }
+
+    // The application's title: the program's name at start, the car park's name
+    // once the login has read it. It belongs to the messages, not to the windows,
+    // whose captions stay exactly their own.
+    void setApplicationTitle(const QString &title) { m_applicationTitle = title; }
+    const QString &applicationTitle() const { return m_applicationTitle; }
+    QString captionOrTitle(const QString &caption) const
+    {
+        return caption.isEmpty() ? m_applicationTitle : caption;
+    }
+
+private:
+    QString m_applicationTitle;
 };

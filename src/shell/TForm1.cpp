@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,7 +67,7 @@ TForm1::TForm1(ShellContext &context, QWidget *parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(context.prompter().applicationTitle());
     buildMenus();
     buildToolBar();
     buildPages();

@@ -164,7 +164,7 @@ void TLoginForm::prepare()
         m_service.openDatabase(AppConfig::databasePassword());
         const QString lotName = m_service.lotName();
         m_title->setText(lotName);
-        QGuiApplication::setApplicationDisplayName(lotName);
+        m_context.prompter().setApplicationTitle(lotName);
         m_mainWindow.setWindowTitle(lotName);
         const LoginService::Accounts accounts = m_service.accounts();
         m_account->clear();

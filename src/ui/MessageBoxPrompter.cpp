@@ -32,11 +32,6 @@ QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString &caption, 
 
 } // namespace
 
-QString MessageBoxPrompter::captionOrTitle(const QString &caption)
-{
-    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
-}
-
 void MessageBoxPrompter::inform(const QString &text, const QString &caption)
 {
     run(QMessageBox::Information, captionOrTitle(caption), text, QMessageBox::Ok, QMessageBox::Ok);

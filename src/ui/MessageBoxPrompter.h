@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// Message boxes and input boxes over the active window. A message without a
-// caption carries the application's display name (the car park's name once
-// the login has read it).
+// Message boxes and input boxes over the active window, with Qt's standard
+// buttons (in Chinese once QtTranslation is installed). A message without a
+// caption carries the application's title.
 class MessageBoxPrompter final : public Prompter
 {
 public:
@@ -17,6 +17,4 @@ public:
     bool askOkCancel(const QString &text, const QString &caption = defaultQuestionCaption()) override;
     std::optional<QString> askText(const QString &caption, const QString &label,
                                    bool password = false) override;
-
-    static QString captionOrTitle(const QString &caption);
 };

@@ -119,8 +119,13 @@ void tst_LoginForm::controlsAndPreparation()
     QVERIFY(w.f.prompter.shown.isEmpty());
     QVERIFY(w.loginButton()->isEnabled());
     QCOMPARE(w.title()->text(), QStringLiteral("澜岫停车场"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("澜岫停车场"));
+    // The car park's name is the messages' caption and the main window's; the
+    // login window keeps its own. No display name is set, since the platform
+    // would append it to every window's caption.
+    QCOMPARE(w.f.prompter.applicationTitle(), QStringLiteral("澜岫停车场"));
     QCOMPARE(w.main->windowTitle(), QStringLiteral("澜岫停车场"));
+    QCOMPARE(w.login->windowTitle(), QStringLiteral("登录->"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     QCOMPARE(w.path()->text(), QStringLiteral("ProjData.fdm"));
     QCOMPARE(w.account()->currentText(), QStringLiteral("admin"));
     QCOMPARE(w.login->focusWidget(), w.password());
@@ -183,6 +188,7 @@ void tst_LoginForm::refusalKeepsTheWindow()
     QTest::mouseClick(w.loginButton(), Qt::LeftButton);
 
     QCOMPARE(w.f.prompter.texts(), QStringList {LoginService::wrongCredentialsMessage()});
+    QCOMPARE(w.f.prompter.shown.first().caption, QStringLiteral("澜岫停车场"));
     QVERIFY(w.login->isVisible());
     QVERIFY(!w.main->isVisible());
     QCOMPARE(w.account()->currentText(), account);

@@ -15,7 +15,7 @@ public:
     {
         QString kind; // "inform", "warn", "yesno", "okcancel", "text"
         QString text;
-        QString caption;
+        QString caption; // as the box would show it: the application's title when none was given
     };
 
     QList<Shown> shown;
@@ -25,11 +25,11 @@ public:
 
     void inform(const QString &text, const QString &caption = {}) override
     {
-        shown.append({QStringLiteral("inform"), text, caption});
+        shown.append({QStringLiteral("inform"), text, captionOrTitle(caption)});
     }
     void warn(const QString &text, const QString &caption = {}) override
     {
-        shown.append({QStringLiteral("warn"), text, caption});
+        shown.append({QStringLiteral("warn"), text, captionOrTitle(caption)});
     }
     bool askYesNo(const QString &text, Icon, const QString &caption) override
     {
