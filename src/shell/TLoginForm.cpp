@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -60,6 +61,10 @@ TLoginForm::TLoginForm(ShellContext &context, TForm1 &mainWindow, ClockSync &clo
     m_account->setEditable(true);
     m_account->setInsertPolicy(QComboBox::NoInsert);
     m_account->setMinimumWidth(FieldWidth);
+    // The name compared at login is the name typed or picked: no completion may
+    // turn "Admin" into "admin", nor "o" into "op1" behind the operator's back.
+    m_account->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    m_account->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_password->setObjectName(QStringLiteral("passwordBox"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));

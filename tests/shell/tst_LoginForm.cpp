@@ -9,6 +9,7 @@
 #include "shell/TForm1.h"
 #include "shell/TLoginForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -92,6 +93,8 @@ private slots:
     void enterInThePasswordBoxLogsIn();
     void refusalKeepsTheWindow_data();
     void refusalKeepsTheWindow();
+    void typedAccountNameIsComparedAsTyped_data();
+    void typedAccountNameIsComparedAsTyped();
     void welcomeLineShowsTheMostRecentLogin();
     void chosenDatabaseIsTheOneWorkedOn();
     void missingPathIniEndsTheProgram();
@@ -194,6 +197,47 @@ void tst_LoginForm::refusalKeepsTheWindow()
     QCOMPARE(w.account()->currentText(), account);
     QCOMPARE(w.password()->text(), password);
     QVERIFY(!w.f.context.hasDb());
+}
+
+// The account box's completion must not change what the operator typed: the
+// name compared is exactly the one typed, or one picked from the list.
+void tst_LoginForm::typedAccountNameIsComparedAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key"); // pressed in the account box after typing; 0 for none
+
+    QTest::newRow("Admin, focus moves on") << "Admin" << 0;
+    QTest::newRow("Admin, Enter in the account box") << "Admin" << int(Qt::Key_Return);
+    QTest::newRow("ADMIN, Tab") << "ADMIN" << int(Qt::Key_Tab);
+    QTest::newRow("the beginning of op1, focus moves on") << "o" << 0;
+}
+
+void tst_LoginForm::typedAccountNameIsComparedAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+
+    LoginWindows w;
+    ShellFixture::addAccount(w.f.db(), QStringLiteral("op1"), QVariant(), QStringLiteral("操作员"));
+    w.create();
+    QVERIFY(w.showAndPrepare());
+    QVERIFY(QTest::qWaitForWindowActive(w.login.get()));
+    QLineEdit *edit = w.account()->lineEdit();
+    w.account()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.account());
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    if (key)
+        QTest::keyClick(edit, Qt::Key(key));
+    // The password of "admin" and the empty one of "op1" both match: only the name can refuse.
+    w.password()->setFocus();
+    w.password()->setText(typed == u"o" ? QString() : QStringLiteral("admin"));
+    QTRY_COMPARE(QApplication::focusWidget(), w.password());
+
+    QCOMPARE(w.account()->currentText(), typed);
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+    QCOMPARE(w.f.prompter.texts(), QStringList {LoginService::wrongCredentialsMessage()});
+    QVERIFY(!w.main->isVisible());
 }
 
 void tst_LoginForm::welcomeLineShowsTheMostRecentLogin()
