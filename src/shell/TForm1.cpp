@@ -35,6 +35,8 @@ namespace {
 using Target = Navigation::Target;
 
 constexpr int WelcomePanelWidth = 350;
+// The smallest size the welcome line is set in to fit its panel.
+constexpr qreal WelcomeMinimumPointSize = 7.0;
 constexpr int TreeWidth = 170;
 
 struct SlotInfo
@@ -235,13 +237,13 @@ void TForm1::buildStatusBar()
 {
     m_welcomePanel = new QLabel(this);
     m_welcomePanel->setObjectName(QStringLiteral("welcomePanel"));
-    // At least the designed width; a long operator name widens it rather than being cut.
-    m_welcomePanel->setMinimumWidth(WelcomePanelWidth);
+    m_welcomePanel->setFixedWidth(WelcomePanelWidth);
     m_clockPanel = new QLabel(this);
     m_clockPanel->setObjectName(QStringLiteral("clockPanel"));
     for (QLabel *panel : {m_welcomePanel, m_clockPanel}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(4, 0, 4, 0);
+        panel->setIndent(0);
     }
     statusBar()->addWidget(m_welcomePanel);
     statusBar()->addWidget(m_clockPanel, 1);
@@ -313,7 +315,7 @@ void TForm1::prepare()
         SettingsStore::loadPositional(db, session.settings);
         m_tree->expandAll();
         m_context.AddLog(OperationLog::loginText());
-        m_welcomePanel->setText(StatusTexts::welcomeLine(session));
+        showWelcomeLine(StatusTexts::welcomeLine(session));
         SettingsStore::loadNamed(db, session.settings);
         m_lists.categories = ReferenceLists::loadCategories(db);
         m_lists.units = ReferenceLists::loadUnits(db);
@@ -342,6 +344,22 @@ bool TForm1::openDatabaseAndCountMonth()
             close();
         return false;
     }
+}
+
+// The panel keeps its designed width. With the fonts of many desktops the line
+// is wider than that: it is set a little smaller rather than cut, down to a size
+// still read with ease; a line longer still shows whole in the tooltip.
+void TForm1::showWelcomeLine(const QString &line)
+{
+    m_welcomePanel->setText(line);
+    m_welcomePanel->setToolTip(line);
+    QFont font = statusBar()->font();
+    const int room = m_welcomePanel->contentsRect().width();
+    while (font.pointSizeF() > WelcomeMinimumPointSize && QFontMetrics(font).horizontalAdvance(line) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    // The clock beside it in the same size, so that the status bar reads as one line.
+    m_welcomePanel->setFont(font);
+    m_clockPanel->setFont(font);
 }
 
 void TForm1::countToday()

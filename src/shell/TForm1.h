@@ -94,6 +94,7 @@ private:
     void prepare();
     bool openDatabaseAndCountMonth();
     void countToday();
+    void showWelcomeLine(const QString &line);
     void treeClicked();
     bool handleShortcut(int key);
     void showPage(Page slot);

@@ -197,6 +197,10 @@ void tst_MainWindow::preparation()
     QCOMPARE(w.text("leftCounter"), VisitCounters::leftText(1));
     QCOMPARE(w.text("welcomePanel"),
              QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
+    // The panel's designed width holds the whole line.
+    const auto *welcome = w.form.findChild<QLabel *>(QStringLiteral("welcomePanel"));
+    QCOMPARE(welcome->width(), 350);
+    QVERIFY(welcome->fontMetrics().horizontalAdvance(welcome->text()) <= welcome->contentsRect().width());
     QCOMPARE(w.text("clockPanel"), QStringLiteral("现在时间是：2024-05-03 14:07:09"));
     QCOMPARE(w.form.currentPage(), Page::InLot);
     QVERIFY(w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"))->topLevelItem(0)->isExpanded());
