@@ -98,6 +98,7 @@ private slots:
     void welcomeLineShowsTheMostRecentLogin();
     void chosenDatabaseIsTheOneWorkedOn();
     void missingPathIniEndsTheProgram();
+    void unopenableDatabaseKeepsLoginDisabled_data();
     void unopenableDatabaseKeepsLoginDisabled();
 };
 
@@ -313,14 +314,33 @@ void tst_LoginForm::missingPathIniEndsTheProgram()
     QVERIFY(!w.login->isVisible());
 }
 
+void tst_LoginForm::unopenableDatabaseKeepsLoginDisabled_data()
+{
+    QTest::addColumn<QString>("written"); // Path.INI's second line
+    QTest::addColumn<QString>("named"); // what the message says about it
+
+    QTest::newRow("missing file") << "missing.fdm"
+                                  << "missing.fdm";
+    QTest::newRow("no path at all") << ""
+                                    << "没有指定数据库文件";
+}
+
 void tst_LoginForm::unopenableDatabaseKeepsLoginDisabled()
 {
+    QFETCH(QString, written);
+    QFETCH(QString, named);
+
     LoginWindows w;
-    PathIni::write(w.f.dir(), QDir(w.f.dir()).filePath(QStringLiteral("missing.fdm")));
+    PathIni::write(w.f.dir(), written.isEmpty() ? written : QDir(w.f.dir()).filePath(written));
     w.create();
     QVERIFY(w.showAndPrepare());
     QCOMPARE(w.f.prompter.shown.size(), 1);
     QCOMPARE(w.f.prompter.shown.first().kind, QStringLiteral("warn"));
+    // The database's own text follows the Chinese line; no line stops at a colon.
+    const QString message = w.f.prompter.lastText();
+    QVERIFY2(message.contains(named), qPrintable(message));
+    for (const QString &line : message.split(QLatin1Char('\n')))
+        QVERIFY2(!line.endsWith(QStringLiteral("：")) && !line.endsWith(u':'), qPrintable(message));
     QVERIFY(!w.loginButton()->isEnabled());
 
     QTest::keyClick(w.password(), Qt::Key_Return);
