@@ -158,6 +158,7 @@ void TLoginForm::closeEvent(QCloseEvent *event)
 
 void TLoginForm::prepare()
 {
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     try {
         m_path->setText(m_service.readPathIni());
     } catch (const DbError &error) {
@@ -187,6 +188,7 @@ void TLoginForm::login()
     // Enter in the password box before the accounts are read has nothing to check against.
     if (!m_ready)
         return;
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     try {
         const std::optional<Session> session
             = m_service.login(m_account->currentText(), m_password->text(), m_path->text());

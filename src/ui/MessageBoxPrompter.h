@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// Message boxes and input boxes over the active window, with Qt's standard
-// buttons (in Chinese once QtTranslation is installed). A message without a
-// caption carries the application's title.
+// Message boxes and input boxes over the asking window (or else the active one),
+// with Qt's standard buttons (in Chinese once QtTranslation is installed). A
+// message without a caption carries the application's title.
 class MessageBoxPrompter final : public Prompter
 {
 public:
@@ -17,4 +17,7 @@ public:
     bool askOkCancel(const QString &text, const QString &caption = defaultQuestionCaption()) override;
     std::optional<QString> askText(const QString &caption, const QString &label,
                                    bool password = false) override;
+
+    // The window a box opens over.
+    QWidget *parentWindow() const;
 };

@@ -193,6 +193,8 @@ void tst_LoginForm::refusalKeepsTheWindow()
 
     QCOMPARE(w.f.prompter.texts(), QStringList {LoginService::wrongCredentialsMessage()});
     QCOMPARE(w.f.prompter.shown.first().caption, QStringLiteral("澜岫停车场"));
+    // Over the login window, which is kept on top.
+    QCOMPARE(w.f.prompter.shown.first().window, w.login.get());
     QVERIFY(w.login->isVisible());
     QVERIFY(!w.main->isVisible());
     QCOMPARE(w.account()->currentText(), account);
@@ -336,6 +338,7 @@ void tst_LoginForm::unopenableDatabaseKeepsLoginDisabled()
     QVERIFY(w.showAndPrepare());
     QCOMPARE(w.f.prompter.shown.size(), 1);
     QCOMPARE(w.f.prompter.shown.first().kind, QStringLiteral("warn"));
+    QCOMPARE(w.f.prompter.shown.first().window, w.login.get());
     // The database's own text follows the Chinese line; no line stops at a colon.
     const QString message = w.f.prompter.lastText();
     QVERIFY2(message.contains(named), qPrintable(message));

@@ -1,68 +1,10 @@
+#include "BoxAnswer.h"
+
 #include "ui/MessageBoxPrompter.h"
 #include "ui/QtTranslation.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
-
-namespace {
-
-// What a box of the prompter showed before the test answered it.
-struct ShownBox
-{
-    QString caption;
-    QString text;
-    QStringList buttons; // texts, sorted
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Runs `ask`, which opens one modal box, and answers that box with the button
-// that accepts (`accept`) or the one that does not. When no box opens, the
-// ShownBox stays empty.
-ShownBox answerBox(const std::function<void()> &ask, bool accept)
-{
-    ShownBox shown;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        shown.caption = dialog->windowTitle();
-        QAbstractButton *answer = nullptr;
-        const auto *buttonBox = dialog->findChild<QDialogButtonBox *>();
-        for (QAbstractButton *button : buttonBox->buttons()) {
-            shown.buttons.append(button->text());
-            const QDialogButtonBox::ButtonRole role = buttonBox->buttonRole(button);
-            const bool accepting = role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole;
-            if (accepting == accept)
-                answer = button;
-        }
-        shown.buttons.sort();
-        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-            shown.text = box->text();
-            shown.icon = box->icon();
-        } else if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
-            shown.text = input->labelText();
-        }
-        if (answer)
-            answer->click();
-        else
-            dialog->reject();
-    });
-    poll.start();
-    ask();
-    return shown;
-}
-
-} // namespace
+#include <QWidget>
 
 class tst_MessageBoxes : public QObject
 {
@@ -72,6 +14,8 @@ private slots:
     void initTestCase();
     void chineseButtonsAndCaptions_data();
     void chineseButtonsAndCaptions();
+    void boxOpensOverTheAskingWindow_data();
+    void boxOpensOverTheAskingWindow();
 };
 
 void tst_MessageBoxes::initTestCase()
@@ -145,6 +89,46 @@ void tst_MessageBoxes::chineseButtonsAndCaptions()
     QCOMPARE(shown.text, text);
     QCOMPARE(int(shown.icon), icon);
     QCOMPARE(answered, answer);
+}
+
+void tst_MessageBoxes::boxOpensOverTheAskingWindow_data()
+{
+    QTest::addColumn<QString>("asking"); // "kept on top", "hidden" or "" (no asking window)
+    QTest::addColumn<QString>("parent"); // "kept on top" or "active"
+
+    QTest::newRow("window kept on top, not active yet") << "kept on top"
+                                                        << "kept on top";
+    QTest::newRow("no asking window: the active one") << ""
+                                                      << "active";
+    QTest::newRow("asking window hidden: the active one") << "hidden"
+                                                          << "active";
+}
+
+// A box belongs to the window the operator works in, also before that window
+// is active: over a window kept on top, a box of no window could open under it.
+void tst_MessageBoxes::boxOpensOverTheAskingWindow()
+{
+    QFETCH(QString, asking);
+    QFETCH(QString, parent);
+
+    QWidget active;
+    active.show();
+    QVERIFY(QTest::qWaitForWindowActive(&active));
+    QWidget onTop(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    if (asking != u"hidden")
+        onTop.show();
+    QVERIFY(!onTop.isActiveWindow());
+
+    MessageBoxPrompter prompter;
+    std::optional<Prompter::AskingWindow> scope;
+    if (!asking.isEmpty())
+        scope.emplace(prompter, &onTop);
+    const ShownBox shown = answerBox([&] { prompter.askYesNo(QStringLiteral("问题")); }, false);
+
+    QCOMPARE(shown.parent.data(), parent == u"active" ? &active : &onTop);
+    // The scope ends with the operation: the next box goes to the active window.
+    scope.reset();
+    QVERIFY(!prompter.askingWindow());
 }
 
 QTEST_MAIN(tst_MessageBoxes)
