@@ -101,7 +101,7 @@ std::optional<Session> LoginService::login(const QString &account, const QString
     session.currentPassword = password;
     session.currentPermission = permission;
     session.lastLoginTime = m_lastLoginTime;
-    session.lotName = m_lotName;
+    session.settings.lotName = m_lotName;
     session.databasePathAsWritten = pathBoxText;
     session.databasePath = PathIni::resolve(m_programDir, pathBoxText);
     return session;

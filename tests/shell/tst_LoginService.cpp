@@ -135,7 +135,7 @@ void tst_LoginService::accountAndPassword()
     QCOMPARE(session->currentOperator, account);
     QCOMPARE(session->currentPassword, password);
     QCOMPARE(session->currentPermission, Operator);
-    QCOMPARE(session->lotName, QStringLiteral("澜岫停车场"));
+    QCOMPARE(session->settings.lotName, QStringLiteral("澜岫停车场"));
     QCOMPARE(f.loginTime(QStringLiteral("clerk")), QStringLiteral("2024-05-03 14:07:09"));
 }
 
