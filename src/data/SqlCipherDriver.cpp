@@ -443,6 +443,9 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     };
 
     const QFileInfo info(db);
+    // An empty path (Path.INI's second line left blank) names no file at all.
+    if (db.isEmpty())
+        return fail(QStringLiteral("没有指定数据库文件。"), QStringLiteral("no file name given"));
     if (!create && !info.isFile())
         return fail(QStringLiteral("数据库文件不存在：%1").arg(db), QStringLiteral("no such file"));
     if (create && info.exists())

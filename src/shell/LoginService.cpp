@@ -45,8 +45,8 @@ LoginService::Accounts LoginService::accounts()
     Db &database = db();
     // Accounts that never logged in (NULL 时间) come last.
     DbRows query = database.exec(QStringLiteral("select 帐号, 时间 from 登陆表 order by ")
-                                    + database.dialect().orderNullsLow(QStringLiteral("时间"), true)
-                                    + QStringLiteral(", ID"));
+                                 + database.dialect().orderNullsLow(QStringLiteral("时间"), true)
+                                 + QStringLiteral(", ID"));
     Accounts result;
     bool first = true;
     while (query.next()) {
@@ -101,7 +101,7 @@ std::optional<Session> LoginService::login(const QString &account, const QString
     session.currentPassword = password;
     session.currentPermission = permission;
     session.lastLoginTime = m_lastLoginTime;
-    session.lotName = m_lotName;
+    session.settings.lotName = m_lotName;
     session.databasePathAsWritten = pathBoxText;
     session.databasePath = PathIni::resolve(m_programDir, pathBoxText);
     return session;

@@ -36,9 +36,9 @@ void OperationLog::add(Db &db, const QString &operatorName, const QString &text,
 QList<LogEntry> OperationLog::search(Db &db, const QDate &from, const QDate &to)
 {
     DbRows query = db.exec(QStringLiteral("select ID, 操作员, 操作, 时间 from 日志表 "
-                                             "where 时间 >= :str1 and 时间 <= :str2 order by ID DESC"),
-                              {{QStringLiteral(":str1"), DateTimeText::fromDate(from)},
-                               {QStringLiteral(":str2"), DateTimeText::fromDate(to)}});
+                                          "where 时间 >= :str1 and 时间 <= :str2 order by ID DESC"),
+                           {{QStringLiteral(":str1"), DateTimeText::fromDate(from)},
+                            {QStringLiteral(":str2"), DateTimeText::fromDate(to)}});
     QList<LogEntry> rows;
     while (query.next()) {
         rows.append({integerOf(query.value(0), QStringLiteral("ID")), textOf(query.value(1)),

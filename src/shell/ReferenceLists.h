@@ -6,8 +6,9 @@
 
 class Db;
 
-// The lists the main window fills once after login for its pages' selectors:
-// vehicle categories, units with their parking spaces, and account names.
+// The lists the main window's preparation fills once after login, read by the
+// pages and windows for their selectors and filters: vehicle categories, units
+// with their parking spaces, and account names.
 struct ReferenceLists
 {
     struct Unit

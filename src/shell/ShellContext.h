@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ReferenceLists.h"
 #include "shell/Session.h"
 
 #include <QString>
@@ -10,8 +11,9 @@ class Clock;
 class Db;
 class Prompter;
 
-// What the windows of one run share: the login values, the one connection and
-// the seams. main() creates it before any window; it lives for the whole run.
+// What the windows of one run share: the login values, the reference lists the
+// pages choose from, the one connection and the seams. main() creates it before
+// any window; it lives for the whole run.
 class ShellContext
 {
 public:
@@ -22,6 +24,9 @@ public:
 
     Session &session() { return m_session; }
     const Session &session() const { return m_session; }
+    // Filled by the main window's preparation; empty before.
+    ReferenceLists &referenceLists() { return m_lists; }
+    const ReferenceLists &referenceLists() const { return m_lists; }
     Prompter &prompter() const { return m_prompter; }
     const Clock &clock() const { return m_clock; }
 
@@ -42,6 +47,7 @@ public:
 
 private:
     Session m_session;
+    ReferenceLists m_lists;
     Prompter &m_prompter;
     const Clock &m_clock;
     std::unique_ptr<Db> m_db;

@@ -91,6 +91,7 @@ void TChangePWSForm::showEvent(QShowEvent *event)
 
 void TChangePWSForm::save()
 {
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     try {
         if (!PasswordChange::save(m_context, m_old->text(), m_new->text(), m_repeated->text()))
             return;

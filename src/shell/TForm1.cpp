@@ -2,22 +2,18 @@
 
 #include "data/AppConfig.h"
 #include "data/Db.h"
-#include "data/Settings.h"
 #include "shell/Clock.h"
-#include "shell/OperationLog.h"
-#include "shell/PageControls.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/Prompter.h"
-#include "shell/RestoreOffer.h"
 #include "shell/ShellContext.h"
 #include "shell/StatusTexts.h"
 #include "shell/VisitCounters.h"
 #include "shell/WorkFiles.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDialog>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,11 +27,17 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 using Target = Navigation::Target;
+using Opening = ShellPart::Opening;
+using Step = MainWindowPreparation::Step;
 
 constexpr int WelcomePanelWidth = 350;
+// The smallest size the welcome line is set in to fit its panel.
+constexpr qreal WelcomeMinimumPointSize = 7.0;
 constexpr int TreeWidth = 170;
 
 struct SlotInfo
@@ -68,7 +70,7 @@ TForm1::TForm1(ShellContext &context, QWidget *parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(context.prompter().applicationTitle());
     buildMenus();
     buildToolBar();
     buildPages();
@@ -111,7 +113,7 @@ void TForm1::buildMenus()
     add(login, "menuRestore", QStringLiteral("恢复数据库"))->setEnabled(false);
     login->addSeparator();
     connect(add(login, "menuChangePassword", QStringLiteral("修改密码")), &QAction::triggered, this,
-            [this] { showWindow(m_passwordWindow); });
+            [this] { showWindow(m_passwordWindow, Opening::Navigation); });
     login->addSeparator();
     connect(add(login, "menuExit", QStringLiteral("退出")), &QAction::triggered, this, &QWidget::close);
 
@@ -236,13 +238,13 @@ void TForm1::buildStatusBar()
 {
     m_welcomePanel = new QLabel(this);
     m_welcomePanel->setObjectName(QStringLiteral("welcomePanel"));
-    // At least the designed width; a long operator name widens it rather than being cut.
-    m_welcomePanel->setMinimumWidth(WelcomePanelWidth);
+    m_welcomePanel->setFixedWidth(WelcomePanelWidth);
     m_clockPanel = new QLabel(this);
     m_clockPanel->setObjectName(QStringLiteral("clockPanel"));
     for (QLabel *panel : {m_welcomePanel, m_clockPanel}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(4, 0, 4, 0);
+        panel->setIndent(0);
     }
     statusBar()->addWidget(m_welcomePanel);
     statusBar()->addWidget(m_clockPanel, 1);
@@ -259,6 +261,7 @@ void TForm1::setPage(Page slot, QWidget *page)
     m_slots.insert(int(slot), page);
     if (wasCurrent)
         m_pages->setCurrentWidget(page);
+    tell(page);
 }
 
 QWidget *TForm1::page(Page slot) const
@@ -278,6 +281,7 @@ TForm1::Page TForm1::currentPage() const
 void TForm1::setWindow(Navigation::Target target, QWidget *window)
 {
     m_windows.insert(int(target), window);
+    tell(window);
 }
 
 void TForm1::setPasswordWindow(QWidget *window)
@@ -285,10 +289,36 @@ void TForm1::setPasswordWindow(QWidget *window)
     m_passwordWindow = window;
 }
 
+// A part that arrives late hears of the moments it missed.
+void TForm1::tell(QWidget *widget)
+{
+    auto *part = dynamic_cast<ShellPart *>(widget);
+    if (!part)
+        return;
+    if (m_sessionReady)
+        part->sessionReady();
+    if (m_listsLoaded)
+        part->referenceListsLoaded();
+}
+
+QList<ShellPart *> TForm1::parts() const
+{
+    QList<ShellPart *> result;
+    for (const SlotInfo &info : slotInfos()) {
+        if (auto *part = dynamic_cast<ShellPart *>(page(info.page)))
+            result.append(part);
+    }
+    for (const QPointer<QWidget> &window : m_windows) {
+        if (auto *part = dynamic_cast<ShellPart *>(window.data()))
+            result.append(part);
+    }
+    return result;
+}
+
 void TForm1::startSession(std::unique_ptr<Db> loginDatabase)
 {
     m_context.setDb(std::move(loginDatabase));
-    setWindowTitle(m_context.session().lotName);
+    setWindowTitle(m_context.session().settings.lotName);
     // A desktop without a window manager does not maximise: cover the screen then.
     if (QScreen *current = screen())
         setGeometry(current->availableGeometry());
@@ -305,118 +335,120 @@ void TForm1::prepare()
     if (m_prepared)
         return;
     m_prepared = true;
-    if (!openDatabaseAndCountMonth())
-        return;
-    Session &session = m_context.session();
-    try {
-        Db &db = m_context.db();
-        countToday();
-        SettingsStore::loadPositional(db, session.settings);
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
+    const MainWindowPreparation::Result result = MainWindowPreparation::run(m_context);
+
+    showCounters(result);
+    if (result.reached(Step::CountToday)) {
+        m_sessionReady = true;
+        for (ShellPart *part : parts())
+            part->sessionReady();
+    }
+    if (result.reached(Step::LoadPositionalSettings))
         m_tree->expandAll();
-        m_context.AddLog(OperationLog::loginText());
-        m_welcomePanel->setText(StatusTexts::welcomeLine(session));
-        SettingsStore::loadNamed(db, session.settings);
-        m_lists.categories = ReferenceLists::loadCategories(db);
-        m_lists.units = ReferenceLists::loadUnits(db);
-        m_lists.accounts = ReferenceLists::loadAccounts(db);
-        open(Target::InLot);
-        tickClock();
-        m_clockTimer.start();
-        emit clockInDue();
-    } catch (const DbError &error) {
-        m_context.prompter().warn(error.displayText());
+    if (result.reached(Step::WelcomeLine))
+        showWelcomeLine(result.welcomeLine);
+    if (result.reached(Step::LoadAccounts)) {
+        m_listsLoaded = true;
+        for (ShellPart *part : parts())
+            part->referenceListsLoaded();
+    }
+    if (!showFailure(result))
+        return;
+    open(Target::InLot, Opening::Navigation);
+    tickClock();
+    m_clockTimer.start();
+    emit clockInDue();
+}
+
+void TForm1::showCounters(const MainWindowPreparation::Result &result)
+{
+    if (result.reached(Step::CountMonth))
+        m_monthCounter->setText(VisitCounters::monthText(result.month));
+    if (result.reached(Step::CountToday)) {
+        m_enteredCounter->setText(VisitCounters::enteredText(result.enteredToday));
+        m_leftCounter->setText(VisitCounters::leftText(result.leftToday));
     }
 }
 
-// The first database access after login, and of every refresh of the counters.
-// A database that cannot be opened or read leads to the offer to restore the
-// backup, and what follows the count does not run.
-bool TForm1::openDatabaseAndCountMonth()
+// False when the steps stopped early. After the restore offer the question was
+// the message; a restored file is only opened by the next start.
+bool TForm1::showFailure(const MainWindowPreparation::Result &result)
 {
-    try {
-        m_context.useDatabase(m_context.session().databasePath, AppConfig::databasePassword());
-        const qint64 count = VisitCounters::thisMonth(m_context.db(), m_context.clock().now());
-        m_monthCounter->setText(VisitCounters::monthText(count));
+    if (result.complete())
         return true;
-    } catch (const DbError &error) {
-        // The backup is a file: a station working on the server has nothing to
-        // put in place, so it only says what the server answered.
-        if (Db::isServerTarget(m_context.session().databasePath)) {
-            m_context.prompter().warn(error.displayText());
-            return false;
-        }
-        if (RestoreOffer::run(m_context, AppConfig::programDir()) == RestoreOffer::Outcome::Restored)
-            close();
-        return false;
-    }
+    if (result.restore == RestoreOffer::Outcome::Restored)
+        close();
+    else if (!result.restore)
+        m_context.prompter().warn(result.error);
+    return false;
 }
 
-void TForm1::countToday()
+// The panel keeps its designed width. With the fonts of many desktops the line
+// is wider than that: it is set a little smaller rather than cut, down to a size
+// still read with ease; a line longer still shows whole in the tooltip.
+void TForm1::showWelcomeLine(const QString &line)
 {
-    Db &db = m_context.db();
-    const QDateTime now = m_context.clock().now();
-    m_enteredCounter->setText(VisitCounters::enteredText(VisitCounters::enteredToday(db, now)));
-    m_leftCounter->setText(VisitCounters::leftText(VisitCounters::leftToday(db, now)));
+    m_welcomePanel->setText(line);
+    m_welcomePanel->setToolTip(line);
+    QFont font = statusBar()->font();
+    const int room = m_welcomePanel->contentsRect().width();
+    while (font.pointSizeF() > WelcomeMinimumPointSize && QFontMetrics(font).horizontalAdvance(line) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    // The clock beside it in the same size, so that the status bar reads as one line.
+    m_welcomePanel->setFont(font);
+    m_clockPanel->setFont(font);
 }
 
-// The same counting as the preparation's: a month's count that fails leads to
-// the offer to restore the backup here too.
 void TForm1::refreshCounters()
 {
-    if (!openDatabaseAndCountMonth())
-        return;
-    try {
-        countToday();
-    } catch (const DbError &error) {
-        m_context.prompter().warn(error.displayText());
-    }
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
+    const MainWindowPreparation::Result result = MainWindowPreparation::refreshCounters(m_context);
+    showCounters(result);
+    showFailure(result);
 }
 
 void TForm1::open(Navigation::Target target)
 {
+    open(target, Opening::Navigation);
+}
+
+void TForm1::open(Navigation::Target target, ShellPart::Opening how)
+{
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     if (!Navigation::allowed(target, m_context.session())) {
         m_context.prompter().inform(Session::noPermissionMessage());
         return;
     }
     switch (target) {
     case Target::Records:
-        showPage(Page::Records);
+        showPage(Page::Records, how);
         break;
     case Target::InLot:
-        showPage(Page::InLot);
+        showPage(Page::InLot, how);
         break;
-    case Target::Entry: {
-        EntryPageControl *entry = entryControl();
-        if (entry)
-            entry->startNewEntry();
-        showPage(Page::Entry);
-        const QString plate = m_context.session().settings.defaultPlate;
-        if (entry && !plate.trimmed().isEmpty())
-            entry->setPlate(plate);
+    case Target::Entry:
+        showPage(Page::Entry, how);
         break;
-    }
     case Target::Release:
-        showPage(Page::Release);
-        if (ReleasePageControl *release = releaseControl())
-            release->hideConfirmation();
-        focusReleaseCardNo();
+        showPage(Page::Release, how);
         break;
     case Target::Statistics:
-        showPage(Page::Statistics);
+        showPage(Page::Statistics, how);
         break;
     case Target::Settlement:
-        showPage(Page::Settlement);
+        showPage(Page::Settlement, how);
         break;
     case Target::SettlementRecords:
-        showPage(Page::SettlementRecords);
+        showPage(Page::SettlementRecords, how);
         break;
     case Target::DutyRecords:
-        showPage(Page::DutyRecords);
+        showPage(Page::DutyRecords, how);
         break;
     case Target::MonthlyCards:
     case Target::OperationLog:
     case Target::SystemSettings:
-        showWindow(m_windows.value(int(target)));
+        showWindow(m_windows.value(int(target)), how);
         break;
     }
 }
@@ -426,43 +458,30 @@ void TForm1::treeClicked()
     QTreeWidgetItem *item = m_tree->currentItem();
     if (!item)
         return;
-    // Any entry, the root and refused ones included, puts the release confirmation away.
-    if (ReleasePageControl *release = releaseControl())
-        release->hideConfirmation();
+    // Any entry, the root and refused ones included (the release page puts its confirmation away).
+    for (ShellPart *part : parts())
+        part->treeClicked();
     if (m_treeTargets.contains(item))
         open(m_treeTargets.value(item));
 }
 
-EntryPageControl *TForm1::entryControl() const
+void TForm1::showPage(Page slot, ShellPart::Opening how)
 {
-    return dynamic_cast<EntryPageControl *>(page(Page::Entry));
+    QWidget *shown = page(slot);
+    m_pages->setCurrentWidget(shown);
+    if (auto *part = dynamic_cast<ShellPart *>(shown))
+        part->opened(how);
 }
 
-ReleasePageControl *TForm1::releaseControl() const
-{
-    return dynamic_cast<ReleasePageControl *>(page(Page::Release));
-}
-
-void TForm1::focusReleaseCardNo()
-{
-    if (ReleasePageControl *release = releaseControl())
-        release->focusCardNo();
-    else
-        page(Page::Release)->setFocus();
-}
-
-void TForm1::showPage(Page slot)
-{
-    m_pages->setCurrentWidget(page(slot));
-}
-
-void TForm1::showWindow(QWidget *window)
+void TForm1::showWindow(QWidget *window, ShellPart::Opening how)
 {
     if (!window)
         return;
     window->show();
     window->raise();
     window->activateWindow();
+    if (auto *part = dynamic_cast<ShellPart *>(window))
+        part->opened(how);
 }
 
 void TForm1::tickClock()
@@ -474,22 +493,13 @@ bool TForm1::handleShortcut(int key)
 {
     switch (key) {
     case Qt::Key_F5:
-        open(Target::InLot);
+        open(Target::InLot, Opening::ShortcutKey);
         return true;
     case Qt::Key_F8:
-        // A new entry typed from scratch: no default plate, no proposed card number.
-        open(Target::Entry);
-        if (EntryPageControl *entry = entryControl()) {
-            entry->clearCardAndPlate();
-            entry->focusPlate();
-        }
+        open(Target::Entry, Opening::ShortcutKey);
         return true;
     case Qt::Key_F9:
-        open(Target::Release);
-        if (ReleasePageControl *release = releaseControl()) {
-            release->clearPlateAndCard();
-            release->focusPlate();
-        }
+        open(Target::Release, Opening::ShortcutKey);
         return true;
     default:
         return false;
@@ -522,18 +532,40 @@ void TForm1::showEvent(QShowEvent *event)
     }
 }
 
+// A message box or dialog of this window: its closing gives the activation back.
+bool TForm1::ownsDialog(const QWidget *window) const
+{
+    if (!qobject_cast<const QDialog *>(window))
+        return false;
+    for (const QWidget *owner = window->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner == this)
+            return true;
+    }
+    return false;
+}
+
 void TForm1::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        emit windowActivated();
-        // The card reader types into the release page whichever page is on top.
-        focusReleaseCardNo();
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        // Some platforms pass through "no active window" on the way to the box.
+        const QWidget *taker = QApplication::activeWindow();
+        m_inOwnDialog = ownsDialog(taker ? taker : QApplication::activeModalWidget());
+        return;
     }
+    // The operator answered a question of this window: the activation work
+    // (icons reloaded, focus to the release page) would undo what the answer led to.
+    if (std::exchange(m_inOwnDialog, false))
+        return;
+    for (ShellPart *part : parts())
+        part->mainWindowActivated();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     emit closing();
     m_startupTimer.stop();
     m_clockTimer.stop();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/MainWindowPreparation.h"
 #include "shell/Navigation.h"
-#include "shell/ReferenceLists.h"
+#include "shell/ShellPart.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -11,8 +12,6 @@
 #include <memory>
 
 class Db;
-class EntryPageControl;
-class ReleasePageControl;
 class QAction;
 class QLabel;
 class QStackedWidget;
@@ -22,7 +21,8 @@ class ShellContext;
 
 // The main window: toolbar, navigation tree, eight pages on top of each other,
 // the visit counters and the status bar. Shown once the login succeeds; closing
-// it ends the program.
+// it ends the program. It is the frame the pages and windows plug into: a page
+// or window that implements ShellPart is told of the run's moments.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -43,9 +43,8 @@ public:
     ~TForm1() override;
 
     // Puts `page` into its slot in place of what was there (the slot's title page
-    // at first). The window takes ownership. An entry page implementing
-    // EntryPageControl and a release page implementing ReleasePageControl are
-    // driven by the navigation and the shortcut keys (PageControls.h).
+    // at first). The window takes ownership. A page put in after the session or
+    // the reference lists became ready is told so at once.
     void setPage(Page slot, QWidget *page);
     QWidget *page(Page slot) const;
     Page currentPage() const;
@@ -55,13 +54,11 @@ public:
     void setWindow(Navigation::Target target, QWidget *window);
     void setPasswordWindow(QWidget *window);
 
-    // Called by the login with its connection: shows the window maximised, starts
-    // the start-up timer and prepares the window.
+    // Called by the login with its connection: shows the window maximised,
+    // prepares it and then starts the start-up timer.
     void startSession(std::unique_ptr<Db> loginDatabase);
 
-    const ReferenceLists &referenceLists() const { return m_lists; }
-
-    // Navigation as the tree, the toolbar and the shortcut keys run it.
+    // Navigation as the tree, the toolbar and the menu run it.
     void open(Navigation::Target target);
     // The menu's "刷新进出车辆数".
     void refreshCounters();
@@ -69,8 +66,6 @@ public:
 signals:
     // The start-up timer fired (once, a second after the login).
     void startupTimerFired();
-    // The window became the active window.
-    void windowActivated();
     // The last step of the preparation after login: the operator's clock-in.
     void clockInDue();
     // The window is closing; pages save what they keep between runs.
@@ -92,20 +87,25 @@ private:
     void buildStatusBar();
 
     void prepare();
-    bool openDatabaseAndCountMonth();
-    void countToday();
+    void showCounters(const MainWindowPreparation::Result &result);
+    bool showFailure(const MainWindowPreparation::Result &result);
+    void showWelcomeLine(const QString &line);
     void treeClicked();
     bool handleShortcut(int key);
-    void showPage(Page slot);
-    EntryPageControl *entryControl() const;
-    ReleasePageControl *releaseControl() const;
-    void focusReleaseCardNo();
-    void showWindow(QWidget *window);
+    void open(Navigation::Target target, ShellPart::Opening how);
+    void showPage(Page slot, ShellPart::Opening how);
+    void showWindow(QWidget *window, ShellPart::Opening how);
+    QList<ShellPart *> parts() const;
+    void tell(QWidget *widget);
+    bool ownsDialog(const QWidget *window) const;
     void tickClock();
 
     ShellContext &m_context;
-    ReferenceLists m_lists;
     bool m_prepared = false;
+    bool m_sessionReady = false;
+    bool m_listsLoaded = false;
+    // The window lost the activation to a box of its own, which gives it back on closing.
+    bool m_inOwnDialog = false;
 
     QStackedWidget *m_pages = nullptr;
     QHash<int, QWidget *> m_slots;

@@ -143,6 +143,7 @@ void TLogForm::refresh()
 
 void TLogForm::run(const Range &range)
 {
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     try {
         fill(OperationLog::search(m_context.db(), range.from, range.to));
         m_lastSearch = range;
@@ -186,6 +187,7 @@ std::optional<LogEntry> TLogForm::currentEntry() const
 
 void TLogForm::deleteSelected()
 {
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     try {
         if (OperationLog::deleteEntry(m_context, currentEntry()))
             refresh();
@@ -196,6 +198,7 @@ void TLogForm::deleteSelected()
 
 void TLogForm::find()
 {
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     const std::optional<QString> text
         = m_context.prompter().askText(findCaption(), QStringLiteral("查找内容："));
     if (!text || text->isEmpty())

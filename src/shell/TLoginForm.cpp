@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -60,6 +61,10 @@ TLoginForm::TLoginForm(ShellContext &context, TForm1 &mainWindow, ClockSync &clo
     m_account->setEditable(true);
     m_account->setInsertPolicy(QComboBox::NoInsert);
     m_account->setMinimumWidth(FieldWidth);
+    // The name compared at login is the name typed or picked: no completion may
+    // turn "Admin" into "admin", nor "o" into "op1" behind the operator's back.
+    m_account->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    m_account->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_password->setObjectName(QStringLiteral("passwordBox"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
@@ -153,6 +158,7 @@ void TLoginForm::closeEvent(QCloseEvent *event)
 
 void TLoginForm::prepare()
 {
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     try {
         m_path->setText(m_service.readPathIni());
     } catch (const DbError &error) {
@@ -164,7 +170,7 @@ void TLoginForm::prepare()
         m_service.openDatabase(AppConfig::databasePassword());
         const QString lotName = m_service.lotName();
         m_title->setText(lotName);
-        QGuiApplication::setApplicationDisplayName(lotName);
+        m_context.prompter().setApplicationTitle(lotName);
         m_mainWindow.setWindowTitle(lotName);
         const LoginService::Accounts accounts = m_service.accounts();
         m_account->clear();
@@ -182,6 +188,7 @@ void TLoginForm::login()
     // Enter in the password box before the accounts are read has nothing to check against.
     if (!m_ready)
         return;
+    const Prompter::AskingWindow asking(m_context.prompter(), this);
     try {
         const std::optional<Session> session
             = m_service.login(m_account->currentText(), m_password->text(), m_path->text());

@@ -9,6 +9,7 @@
 #include "shell/TLogForm.h"
 #include "shell/TLoginForm.h"
 #include "ui/MessageBoxPrompter.h"
+#include "ui/QtTranslation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +20,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("carpark"));
     QApplication::setApplicationVersion(QStringLiteral(CARPARK_VERSION));
-    QApplication::setApplicationDisplayName(TLoginForm::initialTitle());
+    // Deliberately no display name: the platform would append it to every
+    // window's caption. The application's title is the messages' caption.
+
+    QtTranslation::installChinese(app);
     // The main window's close ends the run, also while other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -43,6 +47,7 @@ int main(int argc, char *argv[])
     }
 
     MessageBoxPrompter prompter;
+    prompter.setApplicationTitle(TLoginForm::initialTitle());
     SystemClock clock;
     SystemClockSetter clockSetter;
     ClockSync clockSync(clockSetter);

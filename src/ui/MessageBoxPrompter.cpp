@@ -21,44 +21,50 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString &caption, const QString &text,
-                                QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton run(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
+                                const QString &text, QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, caption, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 
 } // namespace
 
-QString MessageBoxPrompter::captionOrTitle(const QString &caption)
+QWidget *MessageBoxPrompter::parentWindow() const
 {
-    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    // A hidden window (the login once it is done) cannot carry a box.
+    auto *asking = qobject_cast<QWidget *>(askingWindow());
+    if (asking && asking->isVisible())
+        return asking->window();
+    return QApplication::activeWindow();
 }
 
 void MessageBoxPrompter::inform(const QString &text, const QString &caption)
 {
-    run(QMessageBox::Information, captionOrTitle(caption), text, QMessageBox::Ok, QMessageBox::Ok);
+    run(parentWindow(), QMessageBox::Information, captionOrTitle(caption), text, QMessageBox::Ok,
+        QMessageBox::Ok);
 }
 
 void MessageBoxPrompter::warn(const QString &text, const QString &caption)
 {
-    run(QMessageBox::Warning, captionOrTitle(caption), text, QMessageBox::Ok, QMessageBox::Ok);
+    run(parentWindow(), QMessageBox::Warning, captionOrTitle(caption), text, QMessageBox::Ok,
+        QMessageBox::Ok);
 }
 
 bool MessageBoxPrompter::askYesNo(const QString &text, Icon icon, const QString &caption)
 {
     // No is the default: an Enter typed ahead by a card reader must not confirm anything.
-    return run(boxIcon(icon), captionOrTitle(caption), text, QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::No)
+    return run(parentWindow(), boxIcon(icon), captionOrTitle(caption), text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 bool MessageBoxPrompter::askOkCancel(const QString &text, const QString &caption)
 {
-    return run(QMessageBox::Question, captionOrTitle(caption), text, QMessageBox::Ok | QMessageBox::Cancel,
-               QMessageBox::Ok)
+    return run(parentWindow(), QMessageBox::Question, captionOrTitle(caption), text,
+               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
         == QMessageBox::Ok;
 }
 
@@ -67,7 +73,7 @@ std::optional<QString> MessageBoxPrompter::askText(const QString &caption, const
 {
     bool ok = false;
     const QString text
-        = QInputDialog::getText(QApplication::activeWindow(), captionOrTitle(caption), label,
+        = QInputDialog::getText(parentWindow(), captionOrTitle(caption), label,
                                 password ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;

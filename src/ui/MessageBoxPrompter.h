@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// Message boxes and input boxes over the active window. A message without a
-// caption carries the application's display name (the car park's name once
-// the login has read it).
+// Message boxes and input boxes over the asking window (or else the active one),
+// with Qt's standard buttons (in Chinese once QtTranslation is installed). A
+// message without a caption carries the application's title.
 class MessageBoxPrompter final : public Prompter
 {
 public:
@@ -18,5 +18,6 @@ public:
     std::optional<QString> askText(const QString &caption, const QString &label,
                                    bool password = false) override;
 
-    static QString captionOrTitle(const QString &caption);
+    // The window a box opens over.
+    QWidget *parentWindow() const;
 };

@@ -27,7 +27,7 @@ public:
         session.currentOperator = QStringLiteral("admin");
         session.currentPassword = QStringLiteral("admin");
         session.currentPermission = Session::administratorPermission();
-        session.lotName = QStringLiteral("澜岫停车场");
+        session.settings.lotName = QStringLiteral("澜岫停车场");
         session.databasePathAsWritten = writtenPath();
         session.databasePath = database.path();
     }

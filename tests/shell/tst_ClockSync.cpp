@@ -5,7 +5,10 @@
 #include "shell/RemoteTimeOfDay.h"
 #include "shell/SntpClient.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 namespace {
 
@@ -36,6 +39,7 @@ private slots:
     void answerSetsTheClock();
     void unusableAnswerLeavesTheClock_data();
     void unusableAnswerLeavesTheClock();
+    void stationEastOfUtcSetsTheInstantServed();
 };
 
 void tst_ClockSync::hostLocalTime_data()
@@ -168,6 +172,36 @@ void tst_ClockSync::unusableAnswerLeavesTheClock()
     QVERIFY(!sync.synchronise(QStringLiteral("127.0.0.1")));
     QCOMPARE(server.requests(), 1);
     QVERIFY(setter.times.isEmpty());
+}
+
+// A station in China (UTC+8, the zone the program is used in) with the zone
+// left to the default: the clock is set to the instant the host served, shown
+// as the station's wall-clock time, not moved by the zone once more.
+void tst_ClockSync::stationEastOfUtcSetsTheInstantServed()
+{
+    const QByteArray previous = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    const QDateTime served = utc("2024-05-03 22:07:09.450");
+    QCOMPARE(served.toLocalTime().offsetFromUtc(), 8 * 3600);
+
+    RecordingClockSetter setter;
+    FakeSntpServer server(FakeSntpServer::Reply::Time, served);
+    ClockSync sync(setter, server.port(), 2000);
+    QVERIFY(sync.synchronise(QStringLiteral("127.0.0.1")));
+    QCOMPARE(setter.times.size(), 1);
+    const QDateTime set = setter.times.first();
+    QCOMPARE(set.toString(QString::fromLatin1(Format)), QStringLiteral("2024-05-04 06:07:09.450"));
+    // What the system clock is given: the instant served.
+    QCOMPARE(set.toMSecsSinceEpoch(), served.toMSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(tst_ClockSync)

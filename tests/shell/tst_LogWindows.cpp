@@ -105,6 +105,7 @@ void tst_LogWindows::logWindowDeletesTheCurrentRow()
     QCOMPARE(f.prompter.texts(),
              QStringList({OperationLog::deleteQuestion(QStringLiteral("2024-05-02 08:00:00")),
                           OperationLog::deletedMessage()}));
+    QCOMPARE(f.prompter.shown.first().window, &form);
     QCOMPARE(column(grid, 1), QStringList {QStringLiteral("today")});
     QCOMPARE(ShellFixture::logRows(f.db()).size(), 2);
 }
@@ -144,6 +145,7 @@ void tst_LogWindows::passwordWindow()
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
 
     QCOMPARE(f.prompter.texts(), QStringList {message});
+    QCOMPARE(f.prompter.shown.first().window, &form);
     QCOMPARE(form.isVisible(), !changed);
     QCOMPARE(oldBox->text(), changed ? QString() : oldPassword);
     QCOMPARE(newBox->text(), changed ? QString() : newPassword);

@@ -9,6 +9,7 @@
 #include "shell/TForm1.h"
 #include "shell/TLoginForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -92,9 +93,12 @@ private slots:
     void enterInThePasswordBoxLogsIn();
     void refusalKeepsTheWindow_data();
     void refusalKeepsTheWindow();
+    void typedAccountNameIsComparedAsTyped_data();
+    void typedAccountNameIsComparedAsTyped();
     void welcomeLineShowsTheMostRecentLogin();
     void chosenDatabaseIsTheOneWorkedOn();
     void missingPathIniEndsTheProgram();
+    void unopenableDatabaseKeepsLoginDisabled_data();
     void unopenableDatabaseKeepsLoginDisabled();
 };
 
@@ -119,8 +123,13 @@ void tst_LoginForm::controlsAndPreparation()
     QVERIFY(w.f.prompter.shown.isEmpty());
     QVERIFY(w.loginButton()->isEnabled());
     QCOMPARE(w.title()->text(), QStringLiteral("澜岫停车场"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("澜岫停车场"));
+    // The car park's name is the messages' caption and the main window's; the
+    // login window keeps its own. No display name is set, since the platform
+    // would append it to every window's caption.
+    QCOMPARE(w.f.prompter.applicationTitle(), QStringLiteral("澜岫停车场"));
     QCOMPARE(w.main->windowTitle(), QStringLiteral("澜岫停车场"));
+    QCOMPARE(w.login->windowTitle(), QStringLiteral("登录->"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     QCOMPARE(w.path()->text(), w.f.writtenPath());
     QCOMPARE(w.account()->currentText(), QStringLiteral("admin"));
     QCOMPARE(w.login->focusWidget(), w.password());
@@ -183,11 +192,55 @@ void tst_LoginForm::refusalKeepsTheWindow()
     QTest::mouseClick(w.loginButton(), Qt::LeftButton);
 
     QCOMPARE(w.f.prompter.texts(), QStringList {LoginService::wrongCredentialsMessage()});
+    QCOMPARE(w.f.prompter.shown.first().caption, QStringLiteral("澜岫停车场"));
+    // Over the login window, which is kept on top.
+    QCOMPARE(w.f.prompter.shown.first().window, w.login.get());
     QVERIFY(w.login->isVisible());
     QVERIFY(!w.main->isVisible());
     QCOMPARE(w.account()->currentText(), account);
     QCOMPARE(w.password()->text(), password);
     QVERIFY(!w.f.context.hasDb());
+}
+
+// The account box's completion must not change what the operator typed: the
+// name compared is exactly the one typed, or one picked from the list.
+void tst_LoginForm::typedAccountNameIsComparedAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key"); // pressed in the account box after typing; 0 for none
+
+    QTest::newRow("Admin, focus moves on") << "Admin" << 0;
+    QTest::newRow("Admin, Enter in the account box") << "Admin" << int(Qt::Key_Return);
+    QTest::newRow("ADMIN, Tab") << "ADMIN" << int(Qt::Key_Tab);
+    QTest::newRow("the beginning of op1, focus moves on") << "o" << 0;
+}
+
+void tst_LoginForm::typedAccountNameIsComparedAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+
+    LoginWindows w;
+    ShellFixture::addAccount(w.f.db(), QStringLiteral("op1"), QVariant(), QStringLiteral("操作员"));
+    w.create();
+    QVERIFY(w.showAndPrepare());
+    QVERIFY(QTest::qWaitForWindowActive(w.login.get()));
+    QLineEdit *edit = w.account()->lineEdit();
+    w.account()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.account());
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    if (key)
+        QTest::keyClick(edit, Qt::Key(key));
+    // The password of "admin" and the empty one of "op1" both match: only the name can refuse.
+    w.password()->setFocus();
+    w.password()->setText(typed == u"o" ? QString() : QStringLiteral("admin"));
+    QTRY_COMPARE(QApplication::focusWidget(), w.password());
+
+    QCOMPARE(w.account()->currentText(), typed);
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+    QCOMPARE(w.f.prompter.texts(), QStringList {LoginService::wrongCredentialsMessage()});
+    QVERIFY(!w.main->isVisible());
 }
 
 void tst_LoginForm::welcomeLineShowsTheMostRecentLogin()
@@ -263,14 +316,34 @@ void tst_LoginForm::missingPathIniEndsTheProgram()
     QVERIFY(!w.login->isVisible());
 }
 
+void tst_LoginForm::unopenableDatabaseKeepsLoginDisabled_data()
+{
+    QTest::addColumn<QString>("written"); // Path.INI's second line
+    QTest::addColumn<QString>("named"); // what the message says about it
+
+    QTest::newRow("missing file") << "missing.fdm"
+                                  << "missing.fdm";
+    QTest::newRow("no path at all") << ""
+                                    << "没有指定数据库文件";
+}
+
 void tst_LoginForm::unopenableDatabaseKeepsLoginDisabled()
 {
+    QFETCH(QString, written);
+    QFETCH(QString, named);
+
     LoginWindows w;
-    PathIni::write(w.f.dir(), QDir(w.f.dir()).filePath(QStringLiteral("missing.fdm")));
+    PathIni::write(w.f.dir(), written.isEmpty() ? written : QDir(w.f.dir()).filePath(written));
     w.create();
     QVERIFY(w.showAndPrepare());
     QCOMPARE(w.f.prompter.shown.size(), 1);
     QCOMPARE(w.f.prompter.shown.first().kind, QStringLiteral("warn"));
+    QCOMPARE(w.f.prompter.shown.first().window, w.login.get());
+    // The database's own text follows the Chinese line; no line stops at a colon.
+    const QString message = w.f.prompter.lastText();
+    QVERIFY2(message.contains(named), qPrintable(message));
+    for (const QString &line : message.split(QLatin1Char('\n')))
+        QVERIFY2(!line.endsWith(QStringLiteral("：")) && !line.endsWith(u':'), qPrintable(message));
     QVERIFY(!w.loginButton()->isEnabled());
 
     QTest::keyClick(w.password(), Qt::Key_Return);

@@ -1,3 +1,4 @@
+#include "FakeSntpServer.h"
 #include "RecordingClockSetter.h"
 #include "ShellFixture.h"
 
@@ -8,6 +9,8 @@
 #include "shell/LoginService.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -80,6 +83,8 @@ private slots:
     void pathBoxTextIsSavedAndUsed_data();
     void pathBoxTextIsSavedAndUsed();
     void missingPathIni();
+    void clockTakenFromPathIniHostBeforeTheAccountCheck_data();
+    void clockTakenFromPathIniHostBeforeTheAccountCheck();
 };
 
 void tst_LoginService::accountAndPassword_data()
@@ -135,7 +140,7 @@ void tst_LoginService::accountAndPassword()
     QCOMPARE(session->currentOperator, account);
     QCOMPARE(session->currentPassword, password);
     QCOMPARE(session->currentPermission, Operator);
-    QCOMPARE(session->lotName, QStringLiteral("澜岫停车场"));
+    QCOMPARE(session->settings.lotName, QStringLiteral("澜岫停车场"));
     QCOMPARE(f.loginTime(QStringLiteral("clerk")), QStringLiteral("2024-05-03 14:07:09"));
 }
 
@@ -249,6 +254,85 @@ void tst_LoginService::missingPathIni()
         QFAIL("a missing Path.INI was read");
     } catch (const DbError &error) {
         QCOMPARE(error.message(), PathIni::readError());
+    }
+}
+
+void tst_LoginService::clockTakenFromPathIniHostBeforeTheAccountCheck_data()
+{
+    QTest::addColumn<QString>("pathIni"); // line 2 as written
+    QTest::addColumn<QString>("pathBox");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("asked");
+
+    const QString host = QStringLiteral("127.0.0.1");
+    const QString file = QStringLiteral("ProjData.fdm");
+    QTest::newRow("Path.INI names the host") << host << file << "admin" << true;
+    QTest::newRow("wrong password: the clock is set all the same") << host << file << "wrong" << true;
+    QTest::newRow("only the path box names the host") << file << host << "admin" << false;
+}
+
+// The station's clock is taken at the login from the host that Path.INI's
+// second line names, before the account is checked: the login time written
+// afterwards is already the host's time.
+void tst_LoginService::clockTakenFromPathIniHostBeforeTheAccountCheck()
+{
+    QFETCH(QString, pathIni);
+    QFETCH(QString, pathBox);
+    QFETCH(QString, password);
+    QFETCH(bool, asked);
+
+    // The database in a file named like the host, found from the working folder:
+    // the rule is about a file's path, so this is a file on either engine's run.
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString filePassword = QStringLiteral("test-password");
+    InitialData::populate(*Db::createFile(dir.filePath(QStringLiteral("127.0.0.1")), filePassword),
+                          InitialContent {});
+    QVERIFY(
+        QFile::copy(dir.filePath(QStringLiteral("127.0.0.1")), dir.filePath(QStringLiteral("ProjData.fdm"))));
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+    PathIni::write(dir.path(), pathIni);
+
+    // A clock setter that moves the program's clock, as setting the station's clock does.
+    struct MovingSetter final : ClockSetter
+    {
+        FakeClock &clock;
+        QList<QDateTime> times;
+        explicit MovingSetter(FakeClock &moved)
+            : clock(moved)
+        {
+        }
+        bool setLocalTime(const QDateTime &localTime) override
+        {
+            times.append(localTime);
+            clock.set(localTime);
+            return true;
+        }
+    };
+    FakeClock clock;
+    MovingSetter setter(clock);
+    const QDateTime served(QDate(2024, 6, 1), QTime(1, 2, 3), Qt::UTC);
+    FakeSntpServer server(FakeSntpServer::Reply::Time, served);
+    ClockSync clockSync(setter, server.port(), 2000);
+    LoginService service(dir.path(), clock, clockSync);
+    QCOMPARE(service.readPathIni(), pathIni);
+    service.openDatabase(filePassword);
+    service.accounts();
+    QVERIFY(setter.times.isEmpty());
+
+    const std::optional<Session> session = service.login(QStringLiteral("admin"), password, pathBox);
+    QCOMPARE(session.has_value(), password == u"admin");
+    QCOMPARE(server.requests(), asked ? 1 : 0);
+    QCOMPARE(setter.times.size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(setter.times.first().toMSecsSinceEpoch(), served.toMSecsSinceEpoch());
+    if (session) {
+        std::unique_ptr<Db> check = service.takeDatabase();
+        const QString written = textOf(check->scalar(QStringLiteral("select 时间 from 登陆表 where 帐号=:a"),
+                                                     {{QStringLiteral(":a"), QStringLiteral("admin")}}));
+        QCOMPARE(written, DateTimeText::fromDateTime(asked ? served.toLocalTime() : FakeClock().now()));
     }
 }
 

@@ -1,12 +1,14 @@
+#include "BoxAnswer.h"
 #include "ShellFixture.h"
 
 #include "data/InitialData.h"
 #include "data/Settings.h"
-#include "shell/PageControls.h"
 #include "shell/RestoreOffer.h"
+#include "shell/ShellPart.h"
 #include "shell/TForm1.h"
 #include "shell/VisitCounters.h"
 #include "shell/WorkFiles.h"
+#include "ui/MessageBoxPrompter.h"
 
 #include <QAction>
 #include <QDir>
@@ -101,56 +103,36 @@ public:
     }
 };
 
-// Entry and release pages with the two fields the navigation touches. A new
-// entry proposes its serial number as card number, as the entry page does.
-class FakeEntryPage : public QWidget, public EntryPageControl
+// A page or window that records the moments it is told of, with two fields.
+// Like the release page, it puts the focus into its card number field when the
+// main window becomes active.
+class FakePart : public QWidget, public ShellPart
 {
 public:
     QLineEdit *cardNo = new QLineEdit(this);
     QLineEdit *plate = new QLineEdit(this);
-    int newEntries = 0;
+    QStringList moments;
 
-    FakeEntryPage()
+    FakePart()
     {
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(cardNo);
         layout->addWidget(plate);
     }
-    void startNewEntry() override
+    void sessionReady() override { moments.append(QStringLiteral("session ready")); }
+    void referenceListsLoaded() override { moments.append(QStringLiteral("lists loaded")); }
+    void opened(Opening how) override
     {
-        cardNo->setText(QStringLiteral("%1").arg(++newEntries, 6, 10, QLatin1Char('0')));
+        moments.append(how == Opening::ShortcutKey ? QStringLiteral("opened by key")
+                                                   : QStringLiteral("opened"));
     }
-    void setPlate(const QString &text) override { plate->setText(text); }
-    void clearCardAndPlate() override
+    void treeClicked() override { moments.append(QStringLiteral("tree clicked")); }
+    void mainWindowActivated() override
     {
-        cardNo->clear();
-        plate->clear();
+        moments.append(QStringLiteral("activated"));
+        cardNo->setFocus();
     }
-    void focusPlate() override { plate->setFocus(); }
-};
-
-class FakeReleasePage : public QWidget, public ReleasePageControl
-{
-public:
-    QLineEdit *cardNo = new QLineEdit(this);
-    QLineEdit *plate = new QLineEdit(this);
-    QWidget *confirmation = new QWidget(this);
-
-    FakeReleasePage()
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(cardNo);
-        layout->addWidget(plate);
-        layout->addWidget(confirmation);
-    }
-    void hideConfirmation() override { confirmation->hide(); }
-    void focusCardNo() override { cardNo->setFocus(); }
-    void clearPlateAndCard() override
-    {
-        plate->clear();
-        cardNo->clear();
-    }
-    void focusPlate() override { plate->setFocus(); }
+    qsizetype count(const QString &moment) const { return moments.count(moment); }
 };
 
 } // namespace
@@ -167,9 +149,12 @@ private slots:
     void permissions();
     void shortcutKeys_data();
     void shortcutKeys();
-    void entryAndReleasePages_data();
-    void entryAndReleasePages();
-    void treeClickHidesTheReleaseConfirmation();
+    void partsHearTheRunsMoments();
+    void navigationOpensThePart_data();
+    void navigationOpensThePart();
+    void treeClickTellsEveryPart();
+    void activationFocusesTheReleaseCardNumber();
+    void closingBoxIsNoNewActivation();
     void restoreOffer_data();
     void restoreOffer();
     void startupTimerFiresOnce();
@@ -197,15 +182,20 @@ void tst_MainWindow::preparation()
     QCOMPARE(w.text("leftCounter"), VisitCounters::leftText(1));
     QCOMPARE(w.text("welcomePanel"),
              QStringLiteral("欢迎您登陆 admin,权限：管理员 您上次登陆时间为：2024-05-01 08:00:00"));
+    // The panel's designed width holds the whole line.
+    const auto *welcome = w.form.findChild<QLabel *>(QStringLiteral("welcomePanel"));
+    QCOMPARE(welcome->width(), 350);
+    QVERIFY(welcome->fontMetrics().horizontalAdvance(welcome->text()) <= welcome->contentsRect().width());
     QCOMPARE(w.text("clockPanel"), QStringLiteral("现在时间是：2024-05-03 14:07:09"));
     QCOMPARE(w.form.currentPage(), Page::InLot);
     QVERIFY(w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"))->topLevelItem(0)->isExpanded());
     QCOMPARE(w.logRows(), QStringList {QStringLiteral("admin|登陆系统|2024-05-03 14:07:09")});
     QCOMPARE(w.f.context.session().settings.billingMode, QStringLiteral("按天数计算"));
-    QCOMPARE(w.form.referenceLists().categories,
+    const ReferenceLists &lists = w.f.context.referenceLists();
+    QCOMPARE(lists.categories,
              QStringList({QStringLiteral("小车"), QStringLiteral("摩托"), QStringLiteral("大车")}));
-    QCOMPARE(w.form.referenceLists().units.size(), 3);
-    QCOMPARE(w.form.referenceLists().accounts, QStringList {QStringLiteral("admin")});
+    QCOMPARE(lists.units.size(), 3);
+    QCOMPARE(lists.accounts, QStringList {QStringLiteral("admin")});
     QCOMPARE(clockIn.count(), 1);
 
     // The clock panel follows the clock every second.
@@ -378,97 +368,173 @@ void tst_MainWindow::shortcutKeys()
     QVERIFY(w.f.prompter.shown.isEmpty());
 }
 
-void tst_MainWindow::entryAndReleasePages_data()
+// Pages and windows put in before the login hear that the session and the
+// lists are ready, once, after the preparation; a page put in later hears it at once.
+void tst_MainWindow::partsHearTheRunsMoments()
 {
-    QTest::addColumn<QString>("defaultPlate");
-    QTest::addColumn<QString>("how"); // a toolbar action, a tree entry or "F8"/"F9"
-    QTest::addColumn<Page>("page");
-    QTest::addColumn<QString>("cardNo"); // the page's fields afterwards
-    QTest::addColumn<QString>("plate");
-    QTest::addColumn<QString>("focus"); // "cardNo", "plate" or "" (not moved by the page)
+    MainWindow w;
+    auto *inLot = new FakePart;
+    auto *entry = new FakePart;
+    FakePart settingsWindow;
+    w.form.setPage(Page::InLot, inLot);
+    w.form.setPage(Page::Entry, entry);
+    w.form.setWindow(Target::SystemSettings, &settingsWindow);
+    QVERIFY(entry->moments.isEmpty());
 
-    const QString plate = QStringLiteral("粤B0000 ");
-    QTest::newRow("车辆进入 puts the default plate")
-        << plate << "actionEntry" << Page::Entry << "000001" << plate << "";
-    QTest::newRow("tree 车辆进入 as the toolbar")
-        << plate << "车辆进入" << Page::Entry << "000001" << plate << "";
-    QTest::newRow("车辆进入 with a blank default plate leaves the plate")
-        << QStringLiteral("  ") << "actionEntry" << Page::Entry << "000001"
-        << "typed"
-        << "";
-    QTest::newRow("F8 empties card number and plate") << plate << "F8" << Page::Entry << ""
-                                                      << ""
-                                                      << "plate";
-    QTest::newRow("车辆放行 focuses the card number") << plate << "actionRelease" << Page::Release << "typed"
-                                                      << "typed"
-                                                      << "cardNo";
-    QTest::newRow("F9 empties plate and card number") << plate << "F9" << Page::Release << ""
-                                                      << ""
-                                                      << "plate";
+    // What the pages read when told is already in the context.
+    int categoriesWhenTold = -1;
+    QString operatorWhenTold;
+    connect(&w.form, &TForm1::clockInDue, this, [&] {
+        categoriesWhenTold = int(w.f.context.referenceLists().categories.size());
+        operatorWhenTold = w.f.context.session().currentOperator;
+    });
+    w.start();
+    QCOMPARE(entry->moments, QStringList({QStringLiteral("session ready"), QStringLiteral("lists loaded")}));
+    QCOMPARE(settingsWindow.moments, entry->moments);
+    // The in-lot list is the page on top after the preparation.
+    QCOMPARE(inLot->moments,
+             QStringList({QStringLiteral("session ready"), QStringLiteral("lists loaded"),
+                          QStringLiteral("opened")}));
+    QCOMPARE(categoriesWhenTold, 3);
+    QCOMPARE(operatorWhenTold, QStringLiteral("admin"));
+
+    auto *late = new FakePart;
+    w.form.setPage(Page::Release, late);
+    QCOMPARE(late->moments, QStringList({QStringLiteral("session ready"), QStringLiteral("lists loaded")}));
 }
 
-void tst_MainWindow::entryAndReleasePages()
+void tst_MainWindow::navigationOpensThePart_data()
 {
-    QFETCH(QString, defaultPlate);
+    QTest::addColumn<QString>("how"); // a toolbar action, a tree entry or a key
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QStringList>("moments"); // of the page opened
+
+    const QString opened = QStringLiteral("opened");
+    const QString byKey = QStringLiteral("opened by key");
+    const QString tree = QStringLiteral("tree clicked");
+    QTest::newRow("toolbar 车辆进入") << "actionEntry" << Page::Entry << QStringList {opened};
+    QTest::newRow("tree 车辆进入") << "车辆进入" << Page::Entry << QStringList {tree, opened};
+    QTest::newRow("F8") << "F8" << Page::Entry << QStringList {byKey};
+    QTest::newRow("toolbar 车辆放行") << "actionRelease" << Page::Release << QStringList {opened};
+    QTest::newRow("F9") << "F9" << Page::Release << QStringList {byKey};
+    QTest::newRow("F5") << "F5" << Page::InLot << QStringList {byKey};
+    QTest::newRow("tree 值班记录") << "值班记录" << Page::DutyRecords << QStringList {tree, opened};
+}
+
+void tst_MainWindow::navigationOpensThePart()
+{
     QFETCH(QString, how);
     QFETCH(Page, page);
-    QFETCH(QString, cardNo);
-    QFETCH(QString, plate);
-    QFETCH(QString, focus);
+    QFETCH(QStringList, moments);
 
     MainWindow w;
-    auto *entry = new FakeEntryPage;
-    auto *release = new FakeReleasePage;
-    w.form.setPage(Page::Entry, entry);
-    w.form.setPage(Page::Release, release);
+    QHash<Page, FakePart *> parts;
+    for (Page slot : {Page::InLot, Page::Entry, Page::Release, Page::DutyRecords}) {
+        parts.insert(slot, new FakePart);
+        w.form.setPage(slot, parts.value(slot));
+    }
     w.start();
-    w.f.context.session().settings.defaultPlate = defaultPlate;
     QVERIFY(QTest::qWaitForWindowActive(&w.form));
-    for (QLineEdit *field : {entry->cardNo, entry->plate, release->cardNo, release->plate})
-        field->setText(QStringLiteral("typed"));
-    auto *tree = w.form.findChild<QTreeWidget *>(QStringLiteral("navigationTree"));
-    tree->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), tree);
+    w.action(QStringLiteral("actionRecords"))->trigger();
+    for (FakePart *part : parts)
+        part->moments.clear();
 
-    if (how == u"F8")
-        QTest::keyClick(w.form.windowHandle(), Qt::Key_F8);
-    else if (how == u"F9")
-        QTest::keyClick(w.form.windowHandle(), Qt::Key_F9);
+    const QHash<QString, Qt::Key> keys = {{QStringLiteral("F5"), Qt::Key_F5},
+                                          {QStringLiteral("F8"), Qt::Key_F8},
+                                          {QStringLiteral("F9"), Qt::Key_F9}};
+    if (keys.contains(how))
+        QTest::keyClick(w.form.windowHandle(), keys.value(how));
     else if (how.startsWith(u"action"))
         w.action(how)->trigger();
     else
         w.clickTree(how);
 
     QCOMPARE(w.form.currentPage(), page);
-    const bool isEntry = page == Page::Entry;
-    QLineEdit *cardField = isEntry ? entry->cardNo : release->cardNo;
-    QLineEdit *plateField = isEntry ? entry->plate : release->plate;
-    QCOMPARE(cardField->text(), cardNo);
-    QCOMPARE(plateField->text(), plate);
-    QWidget *expectedFocus = focus == u"cardNo" ? cardField : focus == u"plate" ? plateField : nullptr;
-    if (expectedFocus)
-        QTRY_COMPARE(QApplication::focusWidget(), expectedFocus);
-    const bool treeClick = !how.startsWith(u"action") && !how.startsWith(u'F');
-    QCOMPARE(release->confirmation->isHidden(), page == Page::Release || treeClick);
+    QCOMPARE(parts.value(page)->moments, moments);
+    // The other pages hear of a tree click, and of nothing else.
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key() != page)
+            QCOMPARE(it.value()->moments, moments.mid(0, moments.size() - 1));
+    }
     QVERIFY(w.f.prompter.shown.isEmpty());
 }
 
-// Every click on a tree entry puts the release confirmation away first, also on
-// the root and on an entry the operator is refused.
-void tst_MainWindow::treeClickHidesTheReleaseConfirmation()
+// Every click on a tree entry is told to every part first (the release page
+// puts its confirmation away), also on the root and on an entry refused.
+void tst_MainWindow::treeClickTellsEveryPart()
 {
     MainWindow w;
-    auto *release = new FakeReleasePage;
+    auto *release = new FakePart;
+    FakePart cardsWindow;
     w.form.setPage(Page::Release, release);
+    w.form.setWindow(Target::MonthlyCards, &cardsWindow);
     w.f.logInAs(QStringLiteral("clerk"), Clerk);
     w.start();
     for (const QString &entry : {QStringLiteral("控制总台"), QStringLiteral("数据统计")}) {
-        release->confirmation->show();
+        release->moments.clear();
+        cardsWindow.moments.clear();
         w.clickTree(entry);
-        QVERIFY2(release->confirmation->isHidden(), qPrintable(entry));
+        QCOMPARE(release->moments, QStringList {QStringLiteral("tree clicked")});
+        QCOMPARE(cardsWindow.moments, release->moments);
         QCOMPARE(w.form.currentPage(), Page::InLot);
     }
     QCOMPARE(w.f.prompter.texts(), QStringList {Session::noPermissionMessage()});
+    QCOMPARE(w.f.prompter.shown.first().window, &w.form);
+}
+
+// Each time the main window becomes active, the card reader's text goes to the
+// release page's card number: the focus it puts there stays.
+void tst_MainWindow::activationFocusesTheReleaseCardNumber()
+{
+    MainWindow w;
+    auto *release = new FakePart;
+    w.form.setPage(Page::Release, release);
+    w.start();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QTRY_COMPARE(release->count(QStringLiteral("activated")), 1);
+    w.action(QStringLiteral("actionRelease"))->trigger();
+    release->plate->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), release->plate);
+
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+
+    QCOMPARE(release->count(QStringLiteral("activated")), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), release->cardNo);
+}
+
+// A question of the main window opens over it; when it closes the window is
+// active again, which is no new activation: the focus stays where the operator left it.
+void tst_MainWindow::closingBoxIsNoNewActivation()
+{
+    MainWindow w;
+    MessageBoxPrompter boxes;
+    ShellContext context(boxes, w.f.clock);
+    context.session() = w.f.context.session();
+    context.session().currentPermission = Clerk;
+    w.f.context.closeDb();
+    TForm1 form(context);
+    auto *release = new FakePart;
+    form.setPage(Page::Release, release);
+    form.startSession(w.f.newConnection());
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(release->count(QStringLiteral("activated")), 1);
+    form.open(Target::Release);
+    release->plate->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), release->plate);
+
+    const ShownBox shown = answerBox([&] { form.open(Target::Statistics); }, true);
+    QCOMPARE(shown.text, Session::noPermissionMessage());
+    QCOMPARE(shown.parent.data(), &form);
+    // As the window system does when the box goes.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(release->count(QStringLiteral("activated")), 1);
+    QCOMPARE(QApplication::focusWidget(), release->plate);
 }
 
 void tst_MainWindow::restoreOffer_data()
@@ -495,6 +561,8 @@ void tst_MainWindow::restoreOffer()
         w.f.context.session().databasePath = QDir(w.f.dir()).filePath(QStringLiteral("其他.fdm"));
     else
         w.f.db().execute(QStringLiteral("drop table 数据表"));
+    auto *entry = new FakePart;
+    w.form.setPage(Page::Entry, entry);
     QSignalSpy finished(&w.form, &TForm1::finished);
     QSignalSpy clockIn(&w.form, &TForm1::clockInDue);
     w.f.prompter.answers = {answer};
@@ -512,10 +580,14 @@ void tst_MainWindow::restoreOffer()
     }
 
     QCOMPARE(w.f.prompter.shown.first().text, RestoreOffer::question());
+    QCOMPARE(w.f.prompter.shown.first().icon, Prompter::Icon::Question);
+    QCOMPARE(w.f.prompter.shown.first().window, &w.form);
     QCOMPARE(w.f.prompter.texts().mid(1),
              answer ? QStringList {RestoreOffer::restoredMessage()} : QStringList());
     // The preparation stops at the offer, whatever the answer.
     QCOMPARE(clockIn.count(), 0);
+    QVERIFY(!entry->moments.contains(QStringLiteral("session ready")));
+    QVERIFY(!entry->moments.contains(QStringLiteral("lists loaded")));
     QCOMPARE(w.text("welcomePanel"), QString());
     QCOMPARE(w.text("monthCounter"), VisitCounters::initialMonthText());
     QCOMPARE(finished.count(), answer ? 1 : 0);

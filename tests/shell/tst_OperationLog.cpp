@@ -116,8 +116,10 @@ void tst_OperationLog::deletion()
     QCOMPARE(OperationLog::deleteEntry(f.context, current), deleted);
     QCOMPARE(f.prompter.texts(), shown);
     QVERIFY(f.prompter.unanswered.isEmpty());
-    if (!answers.isEmpty())
+    if (!answers.isEmpty()) {
         QCOMPARE(f.prompter.shown.first().caption, Prompter::defaultQuestionCaption());
+        QCOMPARE(f.prompter.shown.first().icon, Prompter::Icon::Warning);
+    }
     const QStringList left = actionsOf(OperationLog::search(f.db(), QDate(2024, 5, 1), QDate(2024, 5, 4)));
     QCOMPARE(left,
              deleted ? QStringList {QStringLiteral("keep")}

@@ -5,9 +5,10 @@
 #include <QList>
 #include <QStringList>
 
-// Records every text shown and answers questions from a script. A question
-// without a scripted answer is answered No/Cancel and its text is recorded in
-// `unanswered`, for the test to check.
+// Records every text shown, with its caption, icon and the window it opened
+// over, and answers questions from a script. A question without a scripted
+// answer is answered No/Cancel and its text is recorded in `unanswered`, for
+// the test to check.
 class ScriptedPrompter final : public Prompter
 {
 public:
@@ -15,7 +16,9 @@ public:
     {
         QString kind; // "inform", "warn", "yesno", "okcancel", "text"
         QString text;
-        QString caption;
+        QString caption; // as the box would show it: the application's title when none was given
+        std::optional<Icon> icon; // none on a text input
+        QObject *window = nullptr; // the asking window at the time
     };
 
     QList<Shown> shown;
@@ -25,25 +28,25 @@ public:
 
     void inform(const QString &text, const QString &caption = {}) override
     {
-        shown.append({QStringLiteral("inform"), text, caption});
+        record(QStringLiteral("inform"), text, captionOrTitle(caption), Icon::Information);
     }
     void warn(const QString &text, const QString &caption = {}) override
     {
-        shown.append({QStringLiteral("warn"), text, caption});
+        record(QStringLiteral("warn"), text, captionOrTitle(caption), Icon::Warning);
     }
-    bool askYesNo(const QString &text, Icon, const QString &caption) override
+    bool askYesNo(const QString &text, Icon icon, const QString &caption) override
     {
-        shown.append({QStringLiteral("yesno"), text, caption});
+        record(QStringLiteral("yesno"), text, caption, icon);
         return nextAnswer(text);
     }
     bool askOkCancel(const QString &text, const QString &caption) override
     {
-        shown.append({QStringLiteral("okcancel"), text, caption});
+        record(QStringLiteral("okcancel"), text, caption, Icon::Question);
         return nextAnswer(text);
     }
     std::optional<QString> askText(const QString &caption, const QString &label, bool) override
     {
-        shown.append({QStringLiteral("text"), label, caption});
+        record(QStringLiteral("text"), label, caption, std::nullopt);
         if (textAnswers.isEmpty()) {
             unanswered.append(label);
             return std::nullopt;
@@ -61,6 +64,10 @@ public:
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
 private:
+    void record(const QString &kind, const QString &text, const QString &caption, std::optional<Icon> icon)
+    {
+        shown.append({kind, text, caption, icon, askingWindow()});
+    }
     bool nextAnswer(const QString &text)
     {
         if (answers.isEmpty()) {
