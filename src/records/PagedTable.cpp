@@ -70,8 +70,9 @@ QList<GridColumn> PagedTable::columnsOf(const Db &db, const QString &select, con
     // One row, not none: the file gives a computed column (a sum, a count) its type
     // from the value stored, and only a row has one.
     DbRows rows = db.exec(db.dialect().limit(QStringLiteral("SELECT *") + wrapped(select), 1), params);
-    rows.next();
-    const QSqlRecord record = rows.record();
+    QSqlRecord record = rows.record(); // the names, also of an empty result
+    if (rows.next())
+        record = rows.record();
     rows.finish();
     QList<GridColumn> columns;
     for (int i = 0; i < record.count(); ++i)
