@@ -46,7 +46,7 @@ GridView::GridView(QWidget *parent)
     titles->setHighlightSections(false);
     titles->setStretchLastSection(false);
     connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
-        if (column >= 0 && column < m_model->columnCount())
+        if (!m_restoringTitles && column >= 0 && column < m_model->columnCount())
             m_model->sort(column, order);
     });
     connect(titles, &QHeaderView::sectionResized, this, &GridView::syncFooter);
@@ -142,9 +142,12 @@ void GridView::modelAboutToBeReset()
 void GridView::modelWasReset()
 {
     QHeaderView *titles = m_table->horizontalHeader();
-    if (!m_columnsBeforeReset.isEmpty() && m_columnsBeforeReset == columnNames())
+    if (!m_columnsBeforeReset.isEmpty() && m_columnsBeforeReset == columnNames()) {
+        // The arrangement only: the rows come in the new statement's order.
+        m_restoringTitles = true;
         titles->restoreState(m_headerBeforeReset);
-    else
+        m_restoringTitles = false;
+    } else
         setFitColumnsToWidth(m_fit);
     showSortIndicator();
     syncFooter();
@@ -153,10 +156,11 @@ void GridView::modelWasReset()
 void GridView::showSortIndicator()
 {
     QHeaderView *titles = m_table->horizontalHeader();
-    const QSignalBlocker quiet(titles);
     const PagedTable &table = m_model->table();
+    m_restoringTitles = true;
     titles->setSortIndicator(table.sortColumn(),
                              table.descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_restoringTitles = false;
     titles->viewport()->update();
 }
 
@@ -175,6 +179,13 @@ void GridView::selectRow(int row)
     m_table->setCurrentIndex(index);
     m_table->selectRow(row);
     m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void GridView::setColumnHidden(int column, bool hidden)
+{
+    // Hiding a section tells nobody, so the footer is told here.
+    m_table->horizontalHeader()->setSectionHidden(column, hidden);
+    syncFooter();
 }
 
 QList<int> GridView::visibleColumns() const
@@ -231,7 +242,7 @@ void GridView::applyColumnLayout(const QList<GridColumnLayout> &layout)
             titles->resizeSection(logical, column.width);
         titles->setSectionHidden(logical, column.hidden);
     }
-    syncFooter();
+    syncFooter(); // hiding a section tells nobody
 }
 
 void GridView::saveLayout(const QString &path, const QString &section) const

@@ -38,6 +38,8 @@ public:
     int currentRow() const;
     void selectRow(int row);
 
+    // Hides or shows a column (as the model numbers it), its footer cell with it.
+    void setColumnHidden(int column, bool hidden);
     // The columns the operator sees, as the model numbers them, in the order shown.
     QList<int> visibleColumns() const;
     // The grid as an export writes it: the visible columns, every row, the footer.
@@ -80,6 +82,7 @@ private:
     QScrollBar *m_scrollBar;
     QPointer<GridFindDialog> m_findDialog;
     bool m_fit = false;
+    bool m_restoringTitles = false; // the titles show the model's order, not ask for one
     // The titles' arrangement before the model was reset: kept when the same
     // columns come back (a new date range, a refresh).
     QStringList m_columnsBeforeReset;
