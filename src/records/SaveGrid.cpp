@@ -5,6 +5,7 @@
 #include "shell/Prompter.h"
 #include "ui/GridView.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QProgressDialog>
 
@@ -22,11 +23,25 @@ std::optional<ExportTarget> askTarget(QWidget *parent, const QString &defaultNam
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList labels = GridExport::filterLabels();
     dialog.setNameFilters(labels);
+    // The dialog folds the runs of blanks in the labels into one; its list of types
+    // shows them as written, and the choice is read by position.
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    if (types && types->count() == labels.size()) {
+        for (int i = 0; i < labels.size(); ++i)
+            types->setItemText(i, labels.at(i));
+    }
     dialog.selectNameFilter(labels.first());
     dialog.selectFile(defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const int choice = int(labels.indexOf(dialog.selectedNameFilter())) + 1;
+    int choice = types ? types->currentIndex() + 1 : 0;
+    if (choice < 1) {
+        const QString chosen = dialog.selectedNameFilter().simplified();
+        for (int i = 0; i < labels.size(); ++i) {
+            if (labels.at(i).simplified() == chosen)
+                choice = i + 1;
+        }
+    }
     return GridExport::target(choice, dialog.selectedFiles().first());
 }
 
