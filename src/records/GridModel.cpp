@@ -14,6 +14,7 @@ void GridModel::setQuery(const Db &db, const GridQuery &query, const QList<GridF
 {
     beginResetModel();
     m_failed = false;
+    ++m_generation;
     try {
         m_table.open(db, query, footers);
     } catch (...) {
@@ -21,11 +22,32 @@ void GridModel::setQuery(const Db &db, const GridQuery &query, const QList<GridF
         throw;
     }
     endResetModel();
+    readSumsSoon();
+}
+
+void GridModel::readSumsSoon()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation] {
+            if (generation != m_generation || !m_table.isOpen() || m_table.sumsRead())
+                return;
+            try {
+                m_table.readSums();
+            } catch (const DbError &error) {
+                fail(error.displayText());
+                return;
+            }
+            if (columnCount() > 0)
+                emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        },
+        Qt::QueuedConnection);
 }
 
 void GridModel::clear()
 {
     beginResetModel();
+    ++m_generation;
     m_table.close();
     m_failed = false;
     endResetModel();
@@ -34,6 +56,7 @@ void GridModel::clear()
 void GridModel::refresh()
 {
     beginResetModel();
+    ++m_generation;
     m_failed = false;
     try {
         m_table.refresh();
@@ -43,6 +66,7 @@ void GridModel::refresh()
         throw;
     }
     endResetModel();
+    readSumsSoon();
 }
 
 bool GridModel::isNumeric(int column) const

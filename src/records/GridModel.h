@@ -25,7 +25,8 @@ public:
     explicit GridModel(QObject *parent = nullptr, int pageRows = 200, int heldPages = 12);
 
     // Shows the rows of `query`. Throws DbError (the database's text), after which
-    // the model is empty.
+    // the model is empty. The footer's sums follow once the first screen is shown
+    // (they read every row); headerDataChanged() tells the footer.
     void setQuery(const Db &db, const GridQuery &query, const QList<GridFooter> &footers = {});
     void clear();
     // Reads the count, the sums and the rows again.
@@ -52,9 +53,11 @@ signals:
     void readFailed(const QString &message);
 
 private:
+    void readSumsSoon();
     const QVariantList *rowValues(int row) const;
     void fail(const QString &message) const;
 
     mutable PagedTable m_table;
     mutable bool m_failed = false; // until the next query, refresh or sort
+    quint64 m_generation = 0; // of the rows shown: a late sum is for these rows only
 };

@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <numeric>
 
@@ -21,7 +23,38 @@ const QStringList SansFamilies = {QStringLiteral("黑体"),
                                   QStringLiteral("WenQuanYi Zen Hei"),
                                   QStringLiteral("Droid Sans Fallback")};
 
-constexpr int TextFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+// Lines break between words where they can ("2024-06-03 08:05:00" before the
+// time), anywhere else where a word is wider than its column, and after every
+// Chinese character as the language allows.
+QTextOption cellOption(Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// Line breaks in a cell are kept; the layout needs them as line separators.
+QString laidOut(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return text;
+}
+
+double textHeight(const QString &text, const QFont &font, QPaintDevice &device, double width)
+{
+    QTextLayout layout(laidOut(text), font, &device);
+    layout.setTextOption(cellOption(Qt::AlignLeft));
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
 
 struct Metrics
 {
@@ -66,13 +99,12 @@ Metrics metricsFor(QPaintDevice &device, const QList<int> &screenWidths, qsizety
 
 double rowHeight(const Metrics &m, QPaintDevice &device, const QStringList &cells, const QFont &font)
 {
-    const QFontMetricsF metrics(font, &device);
-    double height = metrics.height();
+    double height = QFontMetricsF(font, &device).height();
     for (qsizetype i = 0; i < cells.size() && i < m.columnWidths.size(); ++i) {
-        if (cells.at(i).isEmpty())
-            continue;
-        const QRectF room(0, 0, qMax(1.0, m.columnWidths.at(i) - 2 * m.padding), 1e9);
-        height = qMax(height, metrics.boundingRect(room, TextFlags, cells.at(i)).height());
+        if (!cells.at(i).isEmpty())
+            height = qMax(
+                height,
+                textHeight(cells.at(i), font, device, qMax(1.0, m.columnWidths.at(i) - 2 * m.padding)));
     }
     return height + 2 * m.padding;
 }
@@ -90,13 +122,13 @@ void paintRow(QPainter &painter, const Metrics &m, double top, double height, co
     for (qsizetype i = 0; i < m.columnWidths.size(); ++i) {
         const QRectF cell(left, top, m.columnWidths.at(i), height);
         painter.drawRect(cell);
-        int align = Qt::AlignVCenter;
+        Qt::Alignment align = Qt::AlignVCenter;
         if (heading)
             align |= Qt::AlignHCenter;
         else
             align |= numeric.value(i) ? Qt::AlignRight : Qt::AlignLeft;
-        painter.drawText(cell.adjusted(m.padding, m.padding, -m.padding, -m.padding), align | TextFlags,
-                         cells.value(i));
+        painter.drawText(cell.adjusted(m.padding, m.padding, -m.padding, -m.padding), laidOut(cells.value(i)),
+                         cellOption(align));
         left += m.columnWidths.at(i);
     }
     painter.restore();

@@ -1,6 +1,6 @@
 #include "records/PagedExportSource.h"
 
-PagedExportSource::PagedExportSource(const PagedTable &table, QList<int> columns)
+PagedExportSource::PagedExportSource(PagedTable &table, QList<int> columns)
     : m_table(table)
     , m_columns(std::move(columns))
     , m_reader(table.reader())
@@ -32,6 +32,7 @@ bool PagedExportSource::nextRow(QStringList &cells)
 
 QList<QStringList> PagedExportSource::footerRows() const
 {
+    m_table.readSums(); // when the screen has not asked for them yet
     QStringList footer;
     bool any = false;
     for (int column : m_columns) {

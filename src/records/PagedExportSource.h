@@ -10,7 +10,7 @@ class PagedExportSource : public GridExportSource
 {
 public:
     // `columns`: the table's column numbers in the order they are shown.
-    PagedExportSource(const PagedTable &table, QList<int> columns);
+    PagedExportSource(PagedTable &table, QList<int> columns);
 
     QStringList titles() const override;
     bool isNumeric(int column) const override;
@@ -19,7 +19,7 @@ public:
     QList<QStringList> footerRows() const override;
 
 private:
-    const PagedTable &m_table;
+    PagedTable &m_table;
     QList<int> m_columns;
     PagedTable::Reader m_reader;
     QVariantList m_values;

@@ -58,7 +58,7 @@ void PagedTable::open(const Db &db, const GridQuery &query, const QList<GridFoot
         }
         m_db = &db;
         m_descending = query.descending;
-        readTotals();
+        readCount();
     } catch (...) {
         close();
         throw;
@@ -89,6 +89,7 @@ void PagedTable::close()
     m_sortColumn = -1;
     m_descending = false;
     m_rowCount = 0;
+    m_sumsRead = false;
     m_pages.clear();
     m_edges.clear();
 }
@@ -99,7 +100,7 @@ void PagedTable::refresh()
         return;
     m_pages.clear();
     m_edges.clear();
-    readTotals();
+    readCount();
 }
 
 int PagedTable::columnIndex(const QString &name) const
@@ -111,10 +112,26 @@ int PagedTable::columnIndex(const QString &name) const
     return -1;
 }
 
-void PagedTable::readTotals()
+void PagedTable::readCount()
 {
-    // The count and every sum in one statement, over all rows, not over those read.
-    QStringList terms = {QStringLiteral("count(*)")};
+    m_rowCount
+        = integerOf(m_db->scalar(QStringLiteral("SELECT count(*)") + wrapped(m_query.select), m_query.params),
+                    QStringLiteral("count(*)"));
+    m_sumsRead = false;
+    m_footerTexts = QStringList(m_columns.size(), QString());
+    for (const GridFooter &footer : std::as_const(m_footers)) {
+        const int column = columnIndex(footer.column);
+        if (footer.kind == GridFooter::Kind::Text && column >= 0)
+            m_footerTexts[column] = footer.text;
+    }
+}
+
+void PagedTable::readSums()
+{
+    if (!isOpen() || m_sumsRead)
+        return;
+    // Every sum in one statement, over all rows, not over those read.
+    QStringList terms;
     QList<int> summed;
     for (const GridFooter &footer : std::as_const(m_footers)) {
         const int column = columnIndex(footer.column);
@@ -124,24 +141,26 @@ void PagedTable::readTotals()
             summed.append(column);
         }
     }
-    DbRows rows
-        = m_db->exec(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + wrapped(m_query.select),
-                     m_query.params);
-    if (!rows.next())
-        throw DbError(QStringLiteral("无法统计查询结果"), {}, m_query.select);
-    m_rowCount = integerOf(rows.value(0), QStringLiteral("count(*)"));
-    m_footerTexts = QStringList(m_columns.size(), QString());
-    for (int i = 0; i < summed.size(); ++i) {
-        const QVariant sum = rows.value(i + 1);
-        // No rows: the sum of nothing is shown as 0, not as an empty cell.
-        m_footerTexts[summed.at(i)] = sum.isNull() ? QStringLiteral("0") : cellText(sum);
+    if (!terms.isEmpty()) {
+        DbRows rows = m_db->exec(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", "))
+                                     + wrapped(m_query.select),
+                                 m_query.params);
+        if (!rows.next())
+            throw DbError(QStringLiteral("无法统计查询结果"), {}, m_query.select);
+        for (int i = 0; i < summed.size(); ++i) {
+            const QVariant sum = rows.value(i);
+            // No rows: the sum of nothing is shown as 0, not as an empty cell.
+            m_footerTexts[summed.at(i)] = sum.isNull() ? QStringLiteral("0") : cellText(sum);
+        }
+        rows.finish();
     }
-    rows.finish();
+    // A label has the last word under its column.
     for (const GridFooter &footer : std::as_const(m_footers)) {
         const int column = columnIndex(footer.column);
         if (footer.kind == GridFooter::Kind::Text && column >= 0)
             m_footerTexts[column] = footer.text;
     }
+    m_sumsRead = true;
 }
 
 QString PagedTable::footerText(int column) const

@@ -19,14 +19,17 @@ class PagedTable
 public:
     explicit PagedTable(int pageRows = 200, int heldPages = 12);
 
-    // Reads the columns, the row count and the footer sums; no row yet. On DbError
-    // the table is left closed.
+    // Reads the columns and the row count; no row yet, and no sum: those cost a
+    // reading of every row and wait for readSums(). On DbError the table is left closed.
     void open(const Db &db, const GridQuery &query, const QList<GridFooter> &footers = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
-    // Counts and sums again and forgets the pages held: what another station wrote
-    // since shows.
+    // Counts again and forgets the pages held and the sums: what another station
+    // wrote since shows.
     void refresh();
+    // The footer's sums, all in one statement over every row. Throws DbError.
+    void readSums();
+    bool sumsRead() const { return m_sumsRead; }
 
     // The columns `select` gives, from one row of it (finished at once).
     static QList<GridColumn> columnsOf(const Db &db, const QString &select, const SqlParams &params);
@@ -46,7 +49,7 @@ public:
     // that is gone (deleted by another station since the rows were counted).
     const QVariantList *row(qint64 row);
 
-    // The footer's text under `column`: a sum, a label, or nothing.
+    // The footer's text under `column`: a label, a sum once read, or nothing.
     QString footerText(int column) const;
 
     // The first row from `start` on (forward) or from `start` back (backward) with a
@@ -107,7 +110,7 @@ private:
     QList<QVariantList> readByOffset(qint64 first, int rows) const;
     qint64 position(const Keys &keys);
     void dropFarPages(qint64 page);
-    void readTotals();
+    void readCount();
 
     const int m_pageRows;
     const int m_heldPages;
@@ -120,6 +123,7 @@ private:
     int m_sortColumn = -1;
     bool m_descending = false;
     qint64 m_rowCount = 0;
+    bool m_sumsRead = false;
     QHash<qint64, Page> m_pages;
     // Rows whose keys are known: the first and last row of every page read, so a
     // page next to one already read is found by keyset alone.

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -55,7 +56,8 @@ GridView::GridView(QWidget *parent)
     connect(titles, &QHeaderView::sectionCountChanged, this, &GridView::syncFooter);
 
     m_footer->setModel(m_model);
-    m_footer->setFixedHeight(titles->sizeHint().height());
+    // As tall as a title row, also while there are no columns yet to measure.
+    m_footer->setFixedHeight(fontMetrics().height() + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 2);
 
     QScrollBar *inner = m_table->horizontalScrollBar();
     connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int minimum, int maximum) {

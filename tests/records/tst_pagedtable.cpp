@@ -213,10 +213,8 @@ void tst_PagedTable::countAndSumsCoverEveryRow()
     TestDatabase database;
     const QList<Visit> visits = fill(database.db(), 57);
     qint64 total = 0;
-    qint64 ids = 0;
     for (const Visit &v : visits) {
         total += v.total.value_or(0);
-        ids += v.id;
     }
 
     PagedTable table(10, 3);
@@ -227,6 +225,10 @@ void tst_PagedTable::countAndSumsCoverEveryRow()
                 GridFooter::label(QStringLiteral("ID"), QStringLiteral("合计："))}); // the label wins
     QCOMPARE(table.heldPages(), 0);
     QCOMPARE(table.rowCount(), visits.size());
+    // The labels at once; the sums read every row, so only when asked for.
+    QCOMPARE(table.footerText(IdColumn), QStringLiteral("合计："));
+    QCOMPARE(table.footerText(TotalColumn), QString());
+    table.readSums();
     QCOMPARE(table.footerText(TotalColumn), QString::number(total));
     QCOMPARE(table.footerText(IdColumn), QStringLiteral("合计："));
     QCOMPARE(table.footerText(PlateColumn), QStringLiteral("小计："));
@@ -242,8 +244,8 @@ void tst_PagedTable::countAndSumsCoverEveryRow()
     QCOMPARE(table.rowCount(), visits.size());
     table.refresh();
     QCOMPARE(table.rowCount(), visits.size() + 1);
+    table.readSums();
     QCOMPARE(table.footerText(TotalColumn), QString::number(total + 1000));
-    Q_UNUSED(ids);
 }
 
 void tst_PagedTable::sumsOfNoRowsAreZero()
@@ -256,6 +258,7 @@ void tst_PagedTable::sumsOfNoRowsAreZero()
     PagedTable table;
     table.open(database.db(), query, {GridFooter::sum(QStringLiteral("总额"))});
     QCOMPARE(table.rowCount(), 0);
+    table.readSums();
     QCOMPARE(table.footerText(TotalColumn), QStringLiteral("0"));
     QVERIFY(!table.row(0));
     QCOMPARE(table.find(QStringLiteral("粤"), -1, 0, true), -1);
@@ -290,6 +293,7 @@ void tst_PagedTable::statementWithoutKeyPagesByCounting()
         previous = sum;
         all += sum;
     }
+    table.readSums();
     QCOMPARE(table.footerText(2), QString::number(all));
     QCOMPARE(table.find(QStringLiteral("n05"), 0, 0, true) >= 0, sums.contains(QStringLiteral("N05")));
 }
@@ -457,7 +461,9 @@ void tst_PagedTable::modelIsConsistent()
     QCOMPARE(model.data(model.index(7, OwnerColumn)).toString(), QString()); // ID 9's owner is NULL
     QCOMPARE(model.data(model.index(0, TotalColumn), Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
-    QVERIFY(!model.headerData(TotalColumn, Qt::Horizontal, GridModel::FooterRole).toString().isEmpty());
+    QSignalSpy footer(&model, &QAbstractItemModel::headerDataChanged);
+    QTRY_VERIFY(!model.headerData(TotalColumn, Qt::Horizontal, GridModel::FooterRole).toString().isEmpty());
+    QCOMPARE(footer.size(), 1);
 
     model.sort(IdColumn, Qt::DescendingOrder);
     QCOMPARE(model.data(model.index(0, IdColumn)).toString(), QStringLiteral("26"));

@@ -163,7 +163,7 @@ void tst_ShowSQLTable::footerAndCount()
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("titleLabel"))->text(),
              QStringLiteral(" 交班收费明细 "));
     QCOMPARE(m_window->grid()->model().rowCount(), rows);
-    QCOMPARE(footerOf(*m_window->grid()), footer);
+    QTRY_COMPARE(footerOf(*m_window->grid()), footer);
     QCOMPARE(countPanel(*m_window), QStringLiteral("记录总数：%1").arg(rows));
     QVERIFY(m_fixture->prompter.shown.isEmpty());
 }

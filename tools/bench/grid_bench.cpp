@@ -1,4 +1,5 @@
-// The list grid over a million visits: how long the first screen takes, what
+// The list grid over a million visits: how long the first screen and the footer's
+// sums take, what
 // scrolling all the way down costs, a jump to the end or the middle, a sort by a
 // title, and the resident memory on the way (it must stay flat: only a few pages
 // are held).
@@ -158,12 +159,20 @@ int main(int argc, char *argv[])
               << " visits" << Qt::endl;
         out() << "resident at start: " << residentMiB().first << " MiB" << Qt::endl;
 
+        const double sums = medianMs(runs, [&] {
+            PagedTable table;
+            table.open(*db, visitList(), Footers);
+            table.readSums();
+        });
+        out() << "count and footer sums (read just after the first screen is shown): " << sums << " ms median"
+              << Qt::endl;
+
         const double first = medianMs(runs, [&] {
             GridModel model;
             model.setQuery(*db, visitList(), Footers);
             touchScreen(model, 0);
         });
-        out() << "first screen (count, sums, first page): " << first << " ms median" << Qt::endl;
+        out() << "first screen (count, first page): " << first << " ms median" << Qt::endl;
 
         // Scrolling all the way down a screen at a time, as the wheel or Page Down does.
         {
