@@ -1,8 +1,7 @@
 // The list grid over a million visits: how long the first screen and the footer's
-// sums take, what
-// scrolling all the way down costs, a jump to the end or the middle, a sort by a
-// title, and the resident memory on the way (it must stay flat: only a few pages
-// are held).
+// sums take, what scrolling all the way down costs, a jump to the end or the
+// middle, a sort by a title, and the resident memory on the way (it must stay
+// flat: only a few pages are held).
 //
 //   carpark-bench-grid [--rows 1000000] [--runs 5] [--target PATH|postgresql://...]
 //
