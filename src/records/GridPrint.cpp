@@ -112,26 +112,29 @@ double rowHeight(const Metrics &m, QPaintDevice &device, const QStringList &cell
 void paintRow(QPainter &painter, const Metrics &m, double top, double height, const QStringList &cells,
               const QList<bool> &numeric, bool heading)
 {
-    double left = 0;
-    painter.save();
     // A row taller than the page is cut above the page footer.
-    const double bottom = qMin(top + height, m.pageHeight - m.footerHeight);
-    painter.setClipRect(QRectF(0, top, m.pageWidth, bottom - top).adjusted(0, 0, 1, 1));
+    const double shown = qMin(top + height, m.pageHeight - m.footerHeight) - top;
     if (heading)
-        painter.fillRect(QRectF(0, top, m.pageWidth, height), QColor(0xe8, 0xe8, 0xe8));
+        painter.fillRect(QRectF(0, top, m.pageWidth, shown), QColor(0xe8, 0xe8, 0xe8));
+    double left = 0;
     for (qsizetype i = 0; i < m.columnWidths.size(); ++i) {
-        const QRectF cell(left, top, m.columnWidths.at(i), height);
-        painter.drawRect(cell);
+        const QRectF cell(left, top, m.columnWidths.at(i), shown);
         Qt::Alignment align = Qt::AlignVCenter;
         if (heading)
             align |= Qt::AlignHCenter;
         else
             align |= numeric.value(i) ? Qt::AlignRight : Qt::AlignLeft;
-        painter.drawText(cell.adjusted(m.padding, m.padding, -m.padding, -m.padding), laidOut(cells.value(i)),
-                         cellOption(align));
+        // The text stays inside its cell; the rules are drawn unclipped, so that a
+        // preview scaled down to the screen still shows the last one.
+        painter.save();
+        painter.setClipRect(cell);
+        painter.drawText(QRectF(cell.left(), top, cell.width(), height)
+                             .adjusted(m.padding, m.padding, -m.padding, -m.padding),
+                         laidOut(cells.value(i)), cellOption(align));
+        painter.restore();
+        painter.drawRect(cell);
         left += m.columnWidths.at(i);
     }
-    painter.restore();
 }
 
 } // namespace
