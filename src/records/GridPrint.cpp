@@ -1,5 +1,6 @@
 #include "records/GridPrint.h"
 
+#include "data/DbError.h"
 #include "records/GridExportSource.h"
 
 #include <QFontDatabase>
@@ -222,6 +223,8 @@ int print(QPagedPaintDevice &device, const Job &job)
     const int pages = counting.pages();
 
     QPainter painter(&device);
+    if (!painter.isActive())
+        throw DbError(QStringLiteral("无法打印"));
     painter.setPen(QPen(Qt::black, 0));
     auto startPage = [&](int page) {
         if (page > 0)

@@ -60,7 +60,7 @@ struct Job
 };
 
 // Paints every page of `job` on `device` (a printer, a PDF writer) and returns the
-// number of pages. Throws whatever the rows throw (DbError).
+// number of pages. Throws DbError: from the rows, or when the device cannot be painted on.
 int print(QPagedPaintDevice &device, const Job &job);
 
 } // namespace GridPrint

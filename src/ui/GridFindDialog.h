@@ -33,7 +33,8 @@ public:
     int column() const; // -1: every column
     bool forward() const;
 
-    // "" when a row was found, otherwise what to tell the operator.
+    // What the last search came to: empty when a row was found, otherwise what to
+    // tell the operator (nothing found, or the database's text).
     void showResult(const QString &message);
 
 signals:

@@ -5,8 +5,9 @@
 //
 //   carpark-bench-grid [--rows 1000000] [--runs 5] [--target PATH|postgresql://...]
 //
-// Without --target a temporary encrypted file is filled. A target is filled only
-// when it holds fewer visits than asked; its password is CARPARK_DB_PASSWORD.
+// Without --target a temporary encrypted file is filled. A target (an existing file,
+// or an existing, possibly empty server database) is filled only when it holds
+// fewer visits than asked; its password is CARPARK_DB_PASSWORD.
 
 #include "data/Db.h"
 #include "data/Schema.h"
@@ -73,7 +74,8 @@ void fill(Db &db, qint64 rows)
             "INSERT INTO "
             "数据表(ID卡号,车牌号,车辆类型,车主名字,时价,日价,基价,录入员,进入时间,离开时间,总额,放行员) "
             "SELECT lpad(i::text, 7, '0'), '粤B' || lpad((i % 200000)::text, 5, '0'), "
-            "CASE WHEN i % 7 = 0 THEN '摩托' ELSE '小车' END, 'N' || (i * 7919 % 1000), 5, 30, 10, 'admin', "
+            "CASE WHEN i % 7 = 0 THEN '摩托' ELSE '小车' END, 'N' || ((i % 1000) * 7919 % 1000), 5, 30, 10, "
+            "'admin', "
             "timestamp '2021-06-01' + i * interval '94 seconds', "
             "CASE WHEN i > :rows - 300 THEN NULL ELSE timestamp '2021-06-01' + i * interval '94 seconds' "
             "+ interval '5400 seconds' END, CASE WHEN i > :rows - 300 THEN NULL ELSE i % 50 END, "
@@ -83,7 +85,8 @@ void fill(Db &db, qint64 rows)
             "INSERT INTO "
             "数据表(ID卡号,车牌号,车辆类型,车主名字,时价,日价,基价,录入员,进入时间,离开时间,总额,放行员) "
             "SELECT substr('0000000' || i, -7), '粤B' || substr('00000' || (i % 200000), -5), "
-            "CASE WHEN i % 7 = 0 THEN '摩托' ELSE '小车' END, 'N' || (i * 7919 % 1000), 5, 30, 10, 'admin', "
+            "CASE WHEN i % 7 = 0 THEN '摩托' ELSE '小车' END, 'N' || ((i % 1000) * 7919 % 1000), 5, 30, 10, "
+            "'admin', "
             "datetime('2021-06-01', '+' || (i * 94) || ' seconds'), "
             "CASE WHEN i > :rows - 300 THEN NULL ELSE datetime('2021-06-01', '+' || (i * 94 + 5400) || ' "
             "seconds') "
@@ -141,6 +144,8 @@ int main(int argc, char *argv[])
         std::unique_ptr<Db> db;
         if (parser.isSet(targetOption)) {
             db = Db::open(parser.value(targetOption), qEnvironmentVariable("CARPARK_DB_PASSWORD"));
+            if (!db->dialect().tableExists(*db, QStringLiteral("数据表")))
+                Schema::create(*db); // an empty server database
         } else {
             db = Db::createFile(dir.filePath(QStringLiteral("bench.fdm")), QStringLiteral("bench"));
             Schema::create(*db);
