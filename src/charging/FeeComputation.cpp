@@ -1,9 +1,9 @@
 #include "charging/FeeComputation.h"
 
 #include "charging/FeeRules.h"
+#include "common/Clock.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
-#include "shell/Clock.h"
 
 #include <QScopeGuard>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #include "shell/RestoreOffer.h"
 
-#include "shell/Prompter.h"
+#include "common/Prompter.h"
 #include "shell/ShellContext.h"
 
 #include <QDir>
