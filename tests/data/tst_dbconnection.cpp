@@ -201,6 +201,7 @@ private slots:
     void nestedTransactions_data();
     void nestedTransactions();
     void innerScopeLeftWithoutCommitIsNotKept();
+    void transactionAfterACommittedOneBeginsAnew();
 };
 
 void TestDbConnection::missingFileIsRefused()
@@ -604,6 +605,27 @@ void TestDbConnection::innerScopeLeftWithoutCommitIsNotKept()
     }
     auto other = Db::openFile(t.path(), TestDatabase::password());
     QCOMPARE(countRows(*other, QStringLiteral(" where 操作 = '内'")), 0);
+}
+
+void TestDbConnection::transactionAfterACommittedOneBeginsAnew()
+{
+    // Two operations one after the other in one scope: the second is a transaction
+    // of its own that takes the write lock at once, not a savepoint of the first.
+    TestDatabase t;
+    auto station = Db::openFile(t.path(), TestDatabase::password());
+    station->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+
+    Transaction first = t.db().transaction();
+    log(t.db(), QStringLiteral("一"));
+    first.commit();
+    Transaction second = t.db().transaction();
+    QVERIFY_THROWS_EXCEPTION(DbError, station->transaction());
+    log(t.db(), QStringLiteral("二"));
+    second.commit();
+
+    QCOMPARE(countRows(*station), 2);
+    Transaction afterwards = station->transaction(); // the lock is free again
+    afterwards.commit();
 }
 
 int main(int argc, char *argv[])
