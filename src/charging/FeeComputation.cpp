@@ -44,7 +44,7 @@ std::optional<MonthlyCardRow> monthlyCard(Db &db, const QString &cardNo)
 {
     QSqlQuery query = db.exec(QStringLiteral("select * from 月卡表 where 卡号=:str1"),
                               {{QStringLiteral(":str1"), cardNo}});
-    if (!query.next())
+    if (!Db::next(query))
         return std::nullopt;
     const QSqlRecord record = query.record();
     return MonthlyCardRow {

@@ -83,6 +83,15 @@ void Db::run(QSqlQuery &query, const SqlParams &params)
         throw errorOf(query.lastError(), query.lastQuery());
 }
 
+bool Db::next(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        throw errorOf(query.lastError(), query.lastQuery());
+    return false;
+}
+
 namespace {
 
 // The ":name" placeholders of a statement, outside quoted text, as Qt finds them.
@@ -149,7 +158,7 @@ int Db::execute(const QString &sql, const SqlParams &params) const
 QVariant Db::scalar(const QString &sql, const SqlParams &params) const
 {
     QSqlQuery query = exec(sql, params);
-    if (!query.next())
+    if (!next(query))
         return {};
     return query.value(0);
 }

@@ -46,6 +46,10 @@ public:
     // (grids hand it to QSqlQueryModel). run() executes it the same checked way.
     QSqlQuery prepare(const QString &sql) const;
     static void run(QSqlQuery &query, const SqlParams &params = {});
+    // Moves a result on by one row; false after its last row. A result whose
+    // reading fails part-way (an I/O error, a damaged page, a lock) throws DbError
+    // instead of passing for a shorter one: every loop over rows goes through here.
+    static bool next(QSqlQuery &query);
 
     Transaction transaction();
 

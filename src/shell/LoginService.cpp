@@ -49,7 +49,7 @@ LoginService::Accounts LoginService::accounts()
                                     + QStringLiteral(", ID"));
     Accounts result;
     bool first = true;
-    while (query.next()) {
+    while (Db::next(query)) {
         result.names.append(textOf(query.value(0)));
         if (first)
             result.lastLoginTime = textOf(query.value(1));
@@ -70,7 +70,7 @@ std::optional<Session> LoginService::login(const QString &account, const QString
         QStringLiteral("select ID, 帐号, 密码, 权限 from 登陆表 where 帐号=:str1 order by ID"), byName);
     // With two rows of one name the first decides; the engine may also find a
     // row in another letter case, which the exact comparison below refuses.
-    if (!query.next())
+    if (!Db::next(query))
         return std::nullopt;
     const qint64 id = integerOf(query.value(0), QStringLiteral("ID"));
     const QString storedName = textOf(query.value(1));

@@ -40,7 +40,7 @@ QList<LogEntry> OperationLog::search(Db &db, const QDate &from, const QDate &to)
                               {{QStringLiteral(":str1"), DateTimeText::fromDate(from)},
                                {QStringLiteral(":str2"), DateTimeText::fromDate(to)}});
     QList<LogEntry> rows;
-    while (query.next()) {
+    while (Db::next(query)) {
         rows.append({integerOf(query.value(0), QStringLiteral("ID")), textOf(query.value(1)),
                      textOf(query.value(2)), textOf(query.value(3))});
     }

@@ -6,7 +6,7 @@ QStringList ReferenceLists::loadCategories(Db &db)
 {
     QSqlQuery query = db.exec(QStringLiteral("select 类别 from 类别表"));
     QStringList result;
-    while (query.next())
+    while (Db::next(query))
         result.append(textOf(query.value(0)));
     return result;
 }
@@ -15,7 +15,7 @@ QList<ReferenceLists::Unit> ReferenceLists::loadUnits(Db &db)
 {
     QSqlQuery query = db.exec(QStringLiteral("select 车属单位, 车位信息 from 单位表"));
     QList<Unit> result;
-    while (query.next())
+    while (Db::next(query))
         result.append({textOf(query.value(0)), textOf(query.value(1))});
     return result;
 }
@@ -24,7 +24,7 @@ QStringList ReferenceLists::loadAccounts(Db &db)
 {
     QSqlQuery query = db.exec(QStringLiteral("select 帐号 from 登陆表 order by ID"));
     QStringList result;
-    while (query.next())
+    while (Db::next(query))
         result.append(textOf(query.value(0)));
     return result;
 }

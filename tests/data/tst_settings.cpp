@@ -136,6 +136,8 @@ private slots:
         QTest::newRow("free minutes empty") << 12 << QStringLiteral("停留超过") << QString();
         QTest::newRow("thirteenth row") << 14 << QStringLiteral("时间段") << QStringLiteral("8h");
         QTest::newRow("hours per day") << 0 << QStringLiteral("几小时算一天") << QStringLiteral("24小时");
+        // The row is there but empty: not the same as a missing row, which reads as 0.
+        QTest::newRow("hours per day empty") << 0 << QStringLiteral("几小时算一天") << QString();
     }
     void notANumberNamesTheSetting()
     {
