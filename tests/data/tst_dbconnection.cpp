@@ -202,6 +202,7 @@ private slots:
     void nestedTransactions();
     void innerScopeLeftWithoutCommitIsNotKept();
     void transactionAfterACommittedOneBeginsAnew();
+    void resultFailingPartWayThrows();
 };
 
 void TestDbConnection::missingFileIsRefused()
@@ -626,6 +627,32 @@ void TestDbConnection::transactionAfterACommittedOneBeginsAnew()
     QCOMPARE(countRows(*station), 2);
     Transaction afterwards = station->transaction(); // the lock is free again
     afterwards.commit();
+}
+
+void TestDbConnection::resultFailingPartWayThrows()
+{
+    // A damaged page in the middle of a long list: the rows before it arrive, then
+    // the error, never what would look like a shorter list.
+    constexpr int Rows = 5000;
+    TestDatabase t;
+    t.fill(QStringLiteral("日志表"), QStringLiteral("操作"),
+           QStringLiteral("printf('%06d', x) || '%1'").arg(QString(100, u'x')), Rows);
+    t.damageTheMiddle();
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString sql = QStringLiteral("select 操作 from 日志表 order by ID");
+    QSqlQuery query = t.db().exec(sql);
+    int read = 0;
+    try {
+        while (Db::next(query))
+            ++read;
+        QFAIL(qPrintable(QStringLiteral("the damaged list read as %1 rows").arg(read)));
+    } catch (const DbError &e) {
+        QVERIFY2(read > 0 && read < Rows, qPrintable(QString::number(read)));
+        QVERIFY(!e.databaseText().isEmpty());
+        QCOMPARE(e.statement(), sql);
+    }
 }
 
 int main(int argc, char *argv[])

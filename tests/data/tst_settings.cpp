@@ -162,6 +162,19 @@ private slots:
         QCOMPARE(s.ticketHeader1, QStringLiteral("顶")); // loaded before the failure
     }
 
+    void damagedTableFailsTheLoad()
+    {
+        // The loader walks every row of the table, and a damaged page among the
+        // rows after the thirteenth must not pass for the end of the table.
+        TestDatabase t(TestDatabase::WithInitialRows);
+        t.fill(QStringLiteral("设置表"), QStringLiteral("值"),
+               QStringLiteral("printf('%06d', x) || '%1'").arg(QString(100, u'x')), 5000);
+        t.damageTheMiddle();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY_THROWS_EXCEPTION(DbError, SettingsStore::load(t.db()));
+    }
+
     void addNamedKeepsAnExistingValue()
     {
         TestDatabase t(TestDatabase::WithInitialRows);

@@ -30,6 +30,15 @@ public:
     void reopen();
     void close() { m_db.reset(); }
 
+    // Inserts `rows` rows into `table`: `columns` ("a, b") take `values`, an
+    // expression list in which x counts the rows from 1 ("'京A' || x, 5").
+    void fill(const QString &table, const QString &columns, const QString &values, int rows);
+    // Closes the file, overwrites a block in its middle as a failing disk or a
+    // broken copy over the network would, and reopens it. The schema at the start
+    // of the file stays readable; a table that fills most of the file then fails
+    // part-way when it is read.
+    void damageTheMiddle();
+
 private:
     QTemporaryDir m_dir;
     QString m_path;
