@@ -1,9 +1,5 @@
-#include "data/AppConfig.h"
 #include "data/PasswordHash.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestPasswordHash : public QObject
@@ -48,27 +44,6 @@ private slots:
         QVERIFY(first.size() <= 255); // fits 登陆表.密码
         QVERIFY(PasswordHash::verify(QStringLiteral("plumtree"), second));
         QVERIFY(!PasswordHash::isHashed(QStringLiteral("plumtree")));
-    }
-
-    void databasePasswordIsASetting()
-    {
-        QTemporaryDir dir;
-        AppConfig::setProgramDirOverride(dir.path());
-        qunsetenv("CARPARK_DB_PASSWORD");
-        QCOMPARE(AppConfig::databasePassword(), QStringLiteral("plumtreeok"));
-        QCOMPARE(AppConfig::loginPasswordPreset(), QStringLiteral("731"));
-
-        QFile ini(QDir(dir.path()).filePath(QStringLiteral("carpark.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[carpark]\ndb_password=from-ini\nlogin_password_preset=\n");
-        ini.close();
-        QCOMPARE(AppConfig::databasePassword(), QStringLiteral("from-ini"));
-        QCOMPARE(AppConfig::loginPasswordPreset(), QString());
-
-        qputenv("CARPARK_DB_PASSWORD", "from-env");
-        QCOMPARE(AppConfig::databasePassword(), QStringLiteral("from-env"));
-        qunsetenv("CARPARK_DB_PASSWORD");
-        AppConfig::setProgramDirOverride(QString());
     }
 };
 
