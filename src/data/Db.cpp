@@ -434,11 +434,9 @@ Transaction::Transaction(Transaction &&other) noexcept
 
 Transaction::~Transaction()
 {
-    if (!m_db)
+    if (!m_db || m_done)
         return;
-    --m_db->m_transactionDepth;
-    if (m_done)
-        return;
+    end();
     if (m_outermost) {
         m_db->m_database.rollback();
         return;
@@ -455,7 +453,7 @@ void Transaction::commit()
 {
     if (!m_db || m_done)
         return;
-    m_done = true;
+    end();
     if (!m_outermost) {
         m_db->execute(QStringLiteral("RELEASE ") + m_savepoint);
         return;
@@ -465,6 +463,15 @@ void Transaction::commit()
         m_db->m_database.rollback();
         throw errorOf(error, QStringLiteral("COMMIT"));
     }
+}
+
+// The depth counts the transactions still open: one that was committed or rolled
+// back no longer does, even while its object lives on in the caller's scope, so
+// the next one opened there begins a transaction of its own.
+void Transaction::end()
+{
+    m_done = true;
+    --m_db->m_transactionDepth;
 }
 
 QString textOf(const QVariant &value)

@@ -1,5 +1,5 @@
+#include "common/Clock.h"
 #include "data/AppConfig.h"
-#include "shell/Clock.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
 #include "shell/SingleInstance.h"
