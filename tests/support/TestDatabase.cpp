@@ -30,7 +30,7 @@ QString uriOf(const QString &name)
 
 std::unique_ptr<Db> adminConnection()
 {
-    return Db::openServer(serverUri(), TestDatabase::password());
+    return Db::openServer(serverUri(), qEnvironmentVariable("CARPARK_TEST_PG_PASSWORD"));
 }
 
 QString uniqueDatabaseName()
@@ -55,8 +55,11 @@ QString TestDatabase::password()
 
 QString TestDatabase::newTarget(const QString &name)
 {
-    if (!onServer())
-        return m_dir.filePath(name);
+    return onServer() ? newServerTarget() : m_dir.filePath(name);
+}
+
+QString TestDatabase::newServerTarget()
+{
     const QString database = uniqueDatabaseName();
     adminConnection()->execute(QStringLiteral("CREATE DATABASE %1").arg(database));
     m_serverDatabases.append(database);
