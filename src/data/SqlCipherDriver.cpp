@@ -3,17 +3,39 @@
 #include "data/DateTimeText.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <sqlite3.h>
 
 namespace {
+
+constexpr qint64 BusyTimeoutMs = 10000;
+
+// Called while another station holds the lock this one needs. SQLite's own
+// timeout naps up to 100 ms between tries, and stations that write in quick
+// succession then take the lock from one another while a third sleeps, until its
+// timeout runs out ("database is locked"). Short naps of uneven length give every
+// waiting station its turn within milliseconds of the lock coming free.
+int waitForOtherStation(void *, int attempt)
+{
+    thread_local QElapsedTimer waiting;
+    if (attempt == 0)
+        waiting.start();
+    if (waiting.elapsed() >= BusyTimeoutMs)
+        return 0;
+    const int napMs = attempt < 10 ? 1 : 1 + int(QRandomGenerator::global()->bounded(4));
+    QThread::msleep(napMs);
+    return 1;
+}
 
 QString engineText(sqlite3 *db)
 {
@@ -493,7 +515,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     if (rc != SQLITE_OK)
         return fail(QStringLiteral("无法设置数据库密码"), engineText(m_db));
     // Another station writing: wait for its lock rather than fail at once.
-    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_busy_handler(m_db, waitForOtherStation, nullptr);
 
     // The key is only checked when the first page is read; prove it now, and prove
     // that the engine is SQLCipher and not a plain SQLite that ignores the key.
