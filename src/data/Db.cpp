@@ -7,6 +7,7 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QUrl>
 
@@ -162,17 +163,26 @@ QStringList placeholdersOf(const QString &sql)
 // be ignored: both are refused before the statement runs.
 void checkParameters(const QString &sql, const SqlParams &params)
 {
-    const QStringList placeholders = placeholdersOf(sql);
-    QStringList given;
-    for (const auto &param : params)
-        given.append(param.first);
+    // Worked out once per statement text: long batch inserts repeat theirs.
+    static QHash<QString, QSet<QString>> cache;
+    auto found = cache.constFind(sql);
+    if (found == cache.constEnd()) {
+        if (cache.size() > 2000)
+            cache.clear();
+        const QStringList names = placeholdersOf(sql);
+        found = cache.insert(sql, QSet<QString>(names.cbegin(), names.cend()));
+    }
+    const QSet<QString> &placeholders = *found;
+    QSet<QString> given;
+    given.reserve(params.size());
+    for (const auto &param : params) {
+        if (!placeholders.contains(param.first))
+            throw DbError(QStringLiteral("语句中没有参数%1").arg(param.first), {}, sql);
+        given.insert(param.first);
+    }
     for (const QString &name : placeholders) {
         if (!given.contains(name))
             throw DbError(QStringLiteral("参数%1没有赋值").arg(name), {}, sql);
-    }
-    for (const QString &name : given) {
-        if (!placeholders.contains(name))
-            throw DbError(QStringLiteral("语句中没有参数%1").arg(name), {}, sql);
     }
 }
 
@@ -237,18 +247,26 @@ QSqlQuery Db::run(const QString &statement, const SqlParams &params) const
 
 void Db::advanceCounterPastExplicitKeys(const QString &statement) const
 {
-    QStringList columns;
-    const QString table = BoundValues::insertTarget(statement, &columns);
+    // For each statement text: the table whose auto-number it gives by hand, if any.
+    static QHash<QString, std::pair<QString, QString>> cache;
+    auto found = cache.constFind(statement);
+    if (found == cache.constEnd()) {
+        if (cache.size() > 2000)
+            cache.clear();
+        QStringList columns;
+        const QString table = BoundValues::insertTarget(statement, &columns);
+        std::pair<QString, QString> givesKey;
+        for (const TableDef &t : Schema::tables()) {
+            const ColumnDef *key = t.name == table ? t.autoNumber() : nullptr;
+            if (key && columns.contains(key->name, Qt::CaseInsensitive))
+                givesKey = {table, key->name};
+        }
+        found = cache.insert(statement, givesKey);
+    }
+    const QString &table = found->first;
     if (table.isEmpty())
         return;
-    const TableDef *definition = nullptr;
-    for (const TableDef &t : Schema::tables()) {
-        if (t.name == table)
-            definition = &t;
-    }
-    const ColumnDef *key = definition ? definition->autoNumber() : nullptr;
-    if (!key || !columns.contains(key->name, Qt::CaseInsensitive))
-        return;
+    const ColumnDef *key = Schema::table(table).autoNumber();
     // As the file does: the next number follows the highest one ever stored.
     const qint64 highest = scalar(QStringLiteral("SELECT max(%1) FROM %2")
                                       .arg(Dialect::quoted(key->name), Dialect::quoted(table)))
