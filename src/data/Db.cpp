@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 QString newConnectionName()
@@ -28,6 +30,18 @@ DbError errorOf(const QSqlError &error, const QString &statement)
     return DbError(message.isEmpty() ? QStringLiteral("数据库操作失败") : message, engine, statement);
 }
 
+// Opens the connection; on failure removes it again and returns the engine's error.
+std::optional<QSqlError> openOrDiscard(QSqlDatabase &database)
+{
+    if (database.open())
+        return std::nullopt;
+    const QSqlError error = database.lastError();
+    const QString name = database.connectionName();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
 std::unique_ptr<Db> openWith(const QString &path, const QString &password, bool create)
 {
     SqlCipherDriver::registerDriver();
@@ -36,13 +50,8 @@ std::unique_ptr<Db> openWith(const QString &path, const QString &password, bool 
     database.setPassword(password);
     if (create)
         database.setConnectOptions(QStringLiteral("CARPARK_CREATE"));
-    if (!database.open()) {
-        const QSqlError error = database.lastError();
-        const QString name = database.connectionName();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw DbError(error.driverText(), error.databaseText());
-    }
+    if (const auto error = openOrDiscard(database))
+        throw DbError(error->driverText(), error->databaseText());
     return std::make_unique<Db>(database, std::make_unique<SqliteDialect>(), path);
 }
 
@@ -100,14 +109,10 @@ std::unique_ptr<Db> Db::openServer(const QString &uri, const QString &password)
     database.setPassword(password);
     // A server that does not answer must not freeze the login window for minutes.
     database.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=carpark"));
-    if (!database.open()) {
-        const QSqlError error = database.lastError();
-        const QString name = database.connectionName();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        QString engine = error.databaseText().trimmed();
+    if (const auto error = openOrDiscard(database)) {
+        QString engine = error->databaseText().trimmed();
         if (engine.isEmpty())
-            engine = error.driverText();
+            engine = error->driverText();
         throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(url.host(), engine), engine);
     }
     auto db = std::make_unique<Db>(database, std::make_unique<PgDialect>(), uri.trimmed());
