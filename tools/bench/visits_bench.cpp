@@ -60,16 +60,22 @@ void fill(Db &db, int visits, const QDateTime &now)
             const bool inLot = i >= visits - 300;
             const QString n = QString::number(k);
             tuples.append(tuple.arg(n));
-            params.append({QStringLiteral(":c") + n, QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'))});
-            params.append({QStringLiteral(":p") + n, QStringLiteral("粤B%1").arg(i % 200000, 5, 10, QLatin1Char('0'))});
-            params.append({QStringLiteral(":y") + n, i % 7 ? QStringLiteral("小车") : QStringLiteral("摩托")});
+            params.append(
+                {QStringLiteral(":c") + n, QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'))});
+            params.append(
+                {QStringLiteral(":p") + n, QStringLiteral("粤B%1").arg(i % 200000, 5, 10, QLatin1Char('0'))});
+            params.append(
+                {QStringLiteral(":y") + n, i % 7 ? QStringLiteral("小车") : QStringLiteral("摩托")});
             params.append({QStringLiteral(":e") + n, DateTimeText::fromDateTime(entry)});
-            params.append({QStringLiteral(":x") + n, inLot ? QVariant() : DateTimeText::fromDateTime(entry.addSecs(5400))});
+            params.append({QStringLiteral(":x") + n,
+                           inLot ? QVariant() : DateTimeText::fromDateTime(entry.addSecs(5400))});
             params.append({QStringLiteral(":t") + n, inLot ? QVariant() : QVariant(10)});
             params.append({QStringLiteral(":r") + n, inLot ? QVariant() : QVariant(QStringLiteral("admin"))});
         }
-        db.execute(QStringLiteral("insert into 数据表(ID卡号,车牌号,车辆类型,时价,日价,基价,录入员,进入时间,离开时间,总额,放行员) "
-                                  "values ")
+        db.execute(QStringLiteral(
+                       "insert into "
+                       "数据表(ID卡号,车牌号,车辆类型,时价,日价,基价,录入员,进入时间,离开时间,总额,放行员) "
+                       "values ")
                        + tuples.join(QLatin1Char(',')),
                    params);
     }
@@ -89,7 +95,9 @@ int main(int argc, char *argv[])
                                   QStringLiteral("N"), QStringLiteral("7"));
     QCommandLineOption targetOption(QStringLiteral("target"), QStringLiteral("an empty server database"),
                                     QStringLiteral("URI"));
-    parser.addOptions({visitsOption, runsOption, targetOption});
+    QCommandLineOption reuseOption(QStringLiteral("reuse"),
+                                   QStringLiteral("measure a target filled by an earlier run"));
+    parser.addOptions({visitsOption, runsOption, targetOption, reuseOption});
     parser.process(app);
     const int visits = parser.value(visitsOption).toInt();
     const int runs = qMax(1, parser.value(runsOption).toInt());
@@ -97,17 +105,21 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString path
         = parser.isSet(targetOption) ? parser.value(targetOption) : dir.filePath(QStringLiteral("bench.fdm"));
-    const QString password = parser.isSet(targetOption) ? qEnvironmentVariable("CARPARK_DB_PASSWORD")
-                                                        : QStringLiteral("bench");
+    const QString password
+        = parser.isSet(targetOption) ? qEnvironmentVariable("CARPARK_DB_PASSWORD") : QStringLiteral("bench");
     const QDateTime now = QDateTime::currentDateTime();
     try {
-        auto db = Db::create(path, password);
+        auto db = parser.isSet(reuseOption) ? Db::open(path, password) : Db::create(path, password);
         out() << "engine: " << db->dialect().name() << Qt::endl;
-        Schema::create(*db);
-        QElapsedTimer timer;
-        timer.start();
-        fill(*db, visits, now);
-        out() << "filled " << visits << " visits in " << timer.elapsed() << " ms" << Qt::endl;
+        if (!parser.isSet(reuseOption)) {
+            Schema::create(*db);
+            QElapsedTimer timer;
+            timer.start();
+            fill(*db, visits, now);
+            out() << "filled " << visits << " visits in " << timer.elapsed() << " ms" << Qt::endl;
+        }
+        // A database in use has its statistics; a freshly filled one gets them now.
+        db->execute(QStringLiteral("ANALYZE"));
         db.reset();
 
         db = Db::open(path, password);
@@ -133,7 +145,8 @@ int main(int argc, char *argv[])
         last.lastKey = 1000;
         const double deepScreen = medianMs(runs, [&] { db->page(screen, &last); });
         out() << "a screen a million rows down (keyset): " << deepScreen << " ms median" << Qt::endl;
-        const double count = medianMs(runs, [&] { db->scalar(QStringLiteral("select count(*) from 数据表")); });
+        const double count
+            = medianMs(runs, [&] { db->scalar(QStringLiteral("select count(*) from 数据表")); });
         out() << "count of all visits: " << count << " ms median" << Qt::endl;
 
         const double plate = medianMs(runs, [&] {
