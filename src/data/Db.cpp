@@ -7,6 +7,7 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QUrl>
@@ -23,7 +24,11 @@ QString newConnectionName()
 
 DbError errorOf(const QSqlError &error, const QString &statement)
 {
-    QString engine = error.databaseText();
+    QString engine = error.databaseText().trimmed();
+    // The server's driver runs every statement as a prepared one of its own name;
+    // its text says so, which would only puzzle the operator.
+    static const QRegularExpression preparedName(QStringLiteral("PREPARE qpsqlpstmt_\\w+ AS "));
+    engine.remove(preparedName);
     QString message = error.driverText();
     if (!engine.isEmpty())
         message = engine; // the operator sees the database's own words
