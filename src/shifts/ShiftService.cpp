@@ -52,6 +52,9 @@ Settling settle(ShellContext &context, SettlementForm &form, const QDateTime &no
     const Takings takings = Takings::compute(db, operatorName, from, now);
     const bool moved = QString::number(takings.total()) != form.totalTakings;
     fill(form, takings);
+    // The start settled, for the ticket too, should another station have
+    // closed the shift and a new one begun since the page was computed.
+    form.shiftStart = *start;
     if (moved)
         return Settling::TotalMoved;
 
