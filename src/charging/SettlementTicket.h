@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charging/TicketPrinter.h"
+#include "common/TicketPrinter.h"
 
 #include <QString>
 #include <QStringList>

@@ -176,18 +176,18 @@ void checkParameters(const QString &sql, const SqlParams &params)
     }
 }
 
-// The column type of each placeholder, worked out once per statement text.
-QHash<QString, ColumnType> parameterTypes(const QString &sql)
+// The column of each placeholder, worked out once per statement text.
+QHash<QString, const ColumnDef *> parameterTypes(const QString &sql)
 {
-    static QHash<QString, QHash<QString, ColumnType>> cache;
+    static QHash<QString, QHash<QString, const ColumnDef *>> cache;
     const auto found = cache.constFind(sql);
     if (found != cache.constEnd())
         return *found;
-    QHash<QString, ColumnType> types;
+    QHash<QString, const ColumnDef *> types;
     const QHash<QString, QString> columns = BoundValues::columnsOf(sql);
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
         if (const ColumnDef *column = Schema::anyColumn(it.value()))
-            types.insert(it.key(), column->type);
+            types.insert(it.key(), column);
     }
     if (cache.size() > 2000)
         cache.clear(); // statements are few; this only guards against a caller building them from values
@@ -209,14 +209,24 @@ QSqlQuery Db::run(const QString &statement, const SqlParams &params) const
         // Statements without values (DDL among them, which a server cannot prepare).
         if (!query.exec(sql))
             throw errorOf(query.lastError(), sql);
+        if (!m_dialect->explicitKeyMovesCounter())
+            advanceCounterPastExplicitKeys(statement);
         return query;
     }
     if (!query.prepare(sql))
         throw errorOf(query.lastError(), sql);
-    const QHash<QString, ColumnType> types = parameterTypes(statement);
+    const QHash<QString, const ColumnDef *> columns = parameterTypes(statement);
     for (const auto &[name, value] : params) {
-        const auto type = types.constFind(name);
-        query.bindValue(name, type == types.constEnd() ? value : BoundValues::toStored(value, *type));
+        const auto column = columns.constFind(name);
+        if (column == columns.constEnd()) {
+            query.bindValue(name, value);
+            continue;
+        }
+        try {
+            query.bindValue(name, BoundValues::toStored(value, **column));
+        } catch (const DbError &error) {
+            throw DbError(error.message(), {}, statement);
+        }
     }
     if (!query.exec())
         throw errorOf(query.lastError(), sql);
@@ -434,11 +444,9 @@ Transaction::Transaction(Transaction &&other) noexcept
 
 Transaction::~Transaction()
 {
-    if (!m_db)
+    if (!m_db || m_done)
         return;
-    --m_db->m_transactionDepth;
-    if (m_done)
-        return;
+    end();
     if (m_outermost) {
         m_db->m_database.rollback();
         return;
@@ -455,7 +463,7 @@ void Transaction::commit()
 {
     if (!m_db || m_done)
         return;
-    m_done = true;
+    end();
     if (!m_outermost) {
         m_db->execute(QStringLiteral("RELEASE ") + m_savepoint);
         return;
@@ -465,6 +473,15 @@ void Transaction::commit()
         m_db->m_database.rollback();
         throw errorOf(error, QStringLiteral("COMMIT"));
     }
+}
+
+// The depth counts the transactions still open: one that was committed or rolled
+// back no longer does, even while its object lives on in the caller's scope, so
+// the next one opened there begins a transaction of its own.
+void Transaction::end()
+{
+    m_done = true;
+    --m_db->m_transactionDepth;
 }
 
 QString textOf(const QVariant &value)

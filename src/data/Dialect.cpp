@@ -202,6 +202,11 @@ QString PgDialect::adaptStatement(const QString &sql) const
     return result;
 }
 
+void PgDialect::useOneSnapshot(Db &db) const
+{
+    db.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+}
+
 void PgDialect::prepareSchema(Db &db) const
 {
     // citext compares without regard to case and keeps its index lookups.

@@ -30,6 +30,8 @@ public:
 
     // The statement as this engine must read it (the program writes one SQL for both).
     virtual QString adaptStatement(const QString &sql) const { return sql; }
+    // Inside a transaction just begun: its reads see one moment of the database.
+    virtual void useOneSnapshot(Db &) const { }
     // Run once before the tables of a new database are created.
     virtual void prepareSchema(Db &) const { }
     // True when a result is read whole by the client when the statement runs, so
@@ -105,6 +107,7 @@ public:
     // letters ("ID", "ID卡号") are quoted wherever a statement names them bare.
     QString adaptStatement(const QString &sql) const override;
     void prepareSchema(Db &db) const override;
+    void useOneSnapshot(Db &db) const override;
     bool readsWholeResults() const override { return true; }
     bool explicitKeyMovesCounter() const override { return false; }
     qint64 insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,

@@ -1,9 +1,9 @@
 #include "shell/MainWindowPreparation.h"
 
+#include "common/Clock.h"
 #include "data/AppConfig.h"
 #include "data/Db.h"
 #include "data/Settings.h"
-#include "shell/Clock.h"
 #include "shell/OperationLog.h"
 #include "shell/ShellContext.h"
 #include "shell/StatusTexts.h"

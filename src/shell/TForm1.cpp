@@ -1,10 +1,10 @@
 #include "shell/TForm1.h"
 
+#include "common/Clock.h"
+#include "common/Prompter.h"
 #include "data/AppConfig.h"
 #include "data/Db.h"
-#include "shell/Clock.h"
 #include "shell/PlaceholderPage.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 #include "shell/StatusTexts.h"
 #include "shell/VisitCounters.h"

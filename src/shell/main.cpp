@@ -1,6 +1,6 @@
-#include "charging/DeviceTicketPrinter.h"
+#include "common/Clock.h"
+#include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
-#include "shell/Clock.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
 #include "shell/SingleInstance.h"

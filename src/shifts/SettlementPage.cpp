@@ -1,7 +1,7 @@
 #include "shifts/SettlementPage.h"
 
+#include "common/Prompter.h"
 #include "data/DbError.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 #include "shifts/ShiftService.h"
 

@@ -1,10 +1,10 @@
 #include "shifts/ShiftService.h"
 
 #include "charging/SettlementTicket.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
-#include "shell/Clock.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 #include "shifts/Takings.h"
 

@@ -1,4 +1,4 @@
-#include "charging/DeviceTicketPrinter.h"
+#include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ShiftFixture.h"
 
-#include "charging/DeviceTicketPrinter.h"
+#include "common/DeviceTicketPrinter.h"
 #include "shell/TForm1.h"
 #include "shifts/SettlementPage.h"
 #include "shifts/ShiftService.h"

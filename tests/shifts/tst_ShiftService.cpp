@@ -1,7 +1,7 @@
 #include "ShiftFixture.h"
 
-#include "charging/DeviceTicketPrinter.h"
 #include "charging/SettlementTicket.h"
+#include "common/DeviceTicketPrinter.h"
 #include "data/Schema.h"
 #include "data/TextCodec.h"
 #include "shifts/ShiftService.h"

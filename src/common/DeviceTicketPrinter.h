@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charging/TicketPrinter.h"
+#include "common/TicketPrinter.h"
 
 // The receipt printer on this station: the port's device file receives each line
 // in GB18030 followed by CR LF, without control codes, so the printer's own font
