@@ -43,6 +43,12 @@ Settling settle(ShellContext &context, SettlementForm &form, const QDateTime &no
     Db &db = context.db();
     const QString &operatorName = context.session().currentOperator;
     Transaction transaction = db.transaction();
+    // The sums and the settlement stored from them: no release or payment of
+    // another station may land between the two.
+    db.dialect().holdWritesTo(db,
+                              {QStringLiteral("数据表"), QStringLiteral("缴费记录表"),
+                               QStringLiteral("充值记录表"), QStringLiteral("上班表"),
+                               QStringLiteral("结算表")});
     const std::optional<QString> start = ShiftService::openShiftStart(db, operatorName);
     if (!start)
         return Settling::NoOpenShift;
@@ -144,6 +150,7 @@ std::optional<QString> ShiftService::clockIn(ShellContext &context)
     // Checked and opened in one transaction: two stations of one operator
     // logging in together open one row, not two.
     Transaction transaction = db.transaction();
+    db.dialect().holdWritesTo(db, {QStringLiteral("上班表")});
     const std::optional<QString> open = openShiftStart(db, session.currentOperator);
     if (!open) {
         db.execute(QStringLiteral("insert into 上班表(上班时间,操作员) values(:str1,:str2)"),

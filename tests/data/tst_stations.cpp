@@ -61,6 +61,14 @@ int runStation(const QStringList &args)
                 VisitCounters::leftToday(*db, now);
                 ++figure;
             }
+        } else if (role == u"visit-writer") {
+            QElapsedTimer timer;
+            timer.start();
+            Transaction transaction = db->transaction();
+            db->execute(QStringLiteral("insert into 数据表(车牌号) values(:p)"),
+                        {{QStringLiteral(":p"), name}});
+            transaction.commit();
+            figure = timer.elapsed();
         } else if (role == u"timed-writer") {
             for (int i = 0; i < rows; ++i) {
                 QElapsedTimer timer;
@@ -122,6 +130,7 @@ class TestStations : public QObject
 private slots:
     void everyRowArrivesOnce();
     void pagedListDoesNotHoldUpWriters();
+    void heldTablesWaitForTheTransaction();
 };
 
 void TestStations::everyRowArrivesOnce()
@@ -189,6 +198,24 @@ void TestStations::pagedListDoesNotHoldUpWriters()
     const qint64 longestWait = result.section(QLatin1Char(' '), 1).toLongLong();
     QVERIFY2(longestWait < 1000, qPrintable(result));
     QVERIFY(read >= 20000);
+}
+
+void TestStations::heldTablesWaitForTheTransaction()
+{
+    // A clock-out sums the takings and stores the settlement from them: a release
+    // at another station meanwhile waits until it is done, on either engine.
+    TestDatabase t;
+    Transaction settling = t.db().transaction();
+    t.db().dialect().holdWritesTo(t.db(), {QStringLiteral("数据表")});
+    t.db().scalar(QStringLiteral("select count(*) from 数据表"));
+    Station release(QStringLiteral("visit-writer"), t.path(), 1, QStringLiteral("京A1"));
+    QTest::qWait(1500);
+    QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from 数据表")).toLongLong(), 0);
+    settling.commit();
+    const QString result = release.result(30000);
+    QVERIFY2(result.startsWith(QStringLiteral("ok")), qPrintable(result));
+    QVERIFY2(result.section(QLatin1Char(' '), 1).toLongLong() >= 1000, qPrintable(result));
+    QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from 数据表")).toLongLong(), 1);
 }
 
 int main(int argc, char *argv[])
