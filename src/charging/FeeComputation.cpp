@@ -1,9 +1,9 @@
 #include "charging/FeeComputation.h"
 
 #include "charging/FeeRules.h"
+#include "common/Clock.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
-#include "shell/Clock.h"
 
 #include <QScopeGuard>
 #include <QSqlRecord>
@@ -43,7 +43,7 @@ void store(const FeeFields &fields, ReleaseForm &form, ConfirmBox &box)
 std::optional<MonthlyCardRow> monthlyCard(Db &db, const QString &cardNo)
 {
     DbRows query = db.exec(QStringLiteral("select * from 月卡表 where 卡号=:str1"),
-                              {{QStringLiteral(":str1"), cardNo}});
+                           {{QStringLiteral(":str1"), cardNo}});
     if (!query.next())
         return std::nullopt;
     const QSqlRecord record = query.record();

@@ -1,6 +1,7 @@
 #include "data/BoundValues.h"
 
 #include "data/DateTimeText.h"
+#include "data/DbError.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -266,11 +267,11 @@ QString canonicalDateTime(const QString &text)
 
 } // namespace
 
-QVariant toStored(const QVariant &value, ColumnType type)
+QVariant toStored(const QVariant &value, const ColumnDef &column)
 {
     if (value.isNull() || !value.isValid())
         return value;
-    switch (type) {
+    switch (column.type) {
     case ColumnType::Integer:
     case ColumnType::AutoNumber:
         if (value.typeId() == QMetaType::QString) {
@@ -287,7 +288,11 @@ QVariant toStored(const QVariant &value, ColumnType type)
             return DateTimeText::fromDate(value.toDate());
         case QMetaType::QString: {
             const QString canonical = canonicalDateTime(value.toString());
-            return canonical.isEmpty() ? value : QVariant(canonical);
+            if (canonical.isEmpty()) {
+                throw DbError(QStringLiteral("“%1”不是有效的日期时间：%2").arg(column.name, value.toString()),
+                              {}, QString());
+            }
+            return canonical;
         }
         default:
             return value;

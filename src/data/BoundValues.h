@@ -22,8 +22,11 @@ QHash<QString, QString> columnsOf(const QString &sql);
 // text for any other statement.
 QString insertTarget(const QString &sql, QStringList *columns);
 
-// `value` in the stored form of a `type` column.
-QVariant toStored(const QVariant &value, ColumnType type);
+// `value` in the stored form of `column`. Text that is no date-time is refused
+// here (DbError naming the column and the value), since the server would read
+// some of it its own way ("24:00:00" as the next midnight); other values that
+// cannot be converted go on unchanged and the database refuses them.
+QVariant toStored(const QVariant &value, const ColumnDef &column);
 
 // Text of a whole number as the original engine read it: blanks around, a sign,
 // leading zeros. False for anything else, and for numbers outside 32 bits.

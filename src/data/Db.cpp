@@ -7,8 +7,12 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QUrl>
+
+#include <optional>
 
 namespace {
 
@@ -20,11 +24,27 @@ QString newConnectionName()
 
 DbError errorOf(const QSqlError &error, const QString &statement)
 {
-    QString engine = error.databaseText();
+    QString engine = error.databaseText().trimmed();
+    // The server's driver runs every statement as a prepared one of its own name;
+    // its text says so, which would only puzzle the operator.
+    static const QRegularExpression preparedName(QStringLiteral("PREPARE qpsqlpstmt_\\w+ AS "));
+    engine.remove(preparedName);
     QString message = error.driverText();
     if (!engine.isEmpty())
         message = engine; // the operator sees the database's own words
     return DbError(message.isEmpty() ? QStringLiteral("数据库操作失败") : message, engine, statement);
+}
+
+// Opens the connection; on failure removes it again and returns the engine's error.
+std::optional<QSqlError> openOrDiscard(QSqlDatabase &database)
+{
+    if (database.open())
+        return std::nullopt;
+    const QSqlError error = database.lastError();
+    const QString name = database.connectionName();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return error;
 }
 
 std::unique_ptr<Db> openWith(const QString &path, const QString &password, bool create)
@@ -35,13 +55,8 @@ std::unique_ptr<Db> openWith(const QString &path, const QString &password, bool 
     database.setPassword(password);
     if (create)
         database.setConnectOptions(QStringLiteral("CARPARK_CREATE"));
-    if (!database.open()) {
-        const QSqlError error = database.lastError();
-        const QString name = database.connectionName();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw DbError(error.driverText(), error.databaseText());
-    }
+    if (const auto error = openOrDiscard(database))
+        throw DbError(error->driverText(), error->databaseText());
     return std::make_unique<Db>(database, std::make_unique<SqliteDialect>(), path);
 }
 
@@ -99,14 +114,10 @@ std::unique_ptr<Db> Db::openServer(const QString &uri, const QString &password)
     database.setPassword(password);
     // A server that does not answer must not freeze the login window for minutes.
     database.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=carpark"));
-    if (!database.open()) {
-        const QSqlError error = database.lastError();
-        const QString name = database.connectionName();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        QString engine = error.databaseText().trimmed();
+    if (const auto error = openOrDiscard(database)) {
+        QString engine = error->databaseText().trimmed();
         if (engine.isEmpty())
-            engine = error.driverText();
+            engine = error->driverText();
         throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(url.host(), engine), engine);
     }
     auto db = std::make_unique<Db>(database, std::make_unique<PgDialect>(), uri.trimmed());
@@ -162,32 +173,41 @@ QStringList placeholdersOf(const QString &sql)
 // be ignored: both are refused before the statement runs.
 void checkParameters(const QString &sql, const SqlParams &params)
 {
-    const QStringList placeholders = placeholdersOf(sql);
-    QStringList given;
-    for (const auto &param : params)
-        given.append(param.first);
+    // Worked out once per statement text: long batch inserts repeat theirs.
+    static QHash<QString, QSet<QString>> cache;
+    auto found = cache.constFind(sql);
+    if (found == cache.constEnd()) {
+        if (cache.size() > 2000)
+            cache.clear();
+        const QStringList names = placeholdersOf(sql);
+        found = cache.insert(sql, QSet<QString>(names.cbegin(), names.cend()));
+    }
+    const QSet<QString> &placeholders = *found;
+    QSet<QString> given;
+    given.reserve(params.size());
+    for (const auto &param : params) {
+        if (!placeholders.contains(param.first))
+            throw DbError(QStringLiteral("语句中没有参数%1").arg(param.first), {}, sql);
+        given.insert(param.first);
+    }
     for (const QString &name : placeholders) {
         if (!given.contains(name))
             throw DbError(QStringLiteral("参数%1没有赋值").arg(name), {}, sql);
     }
-    for (const QString &name : given) {
-        if (!placeholders.contains(name))
-            throw DbError(QStringLiteral("语句中没有参数%1").arg(name), {}, sql);
-    }
 }
 
-// The column type of each placeholder, worked out once per statement text.
-QHash<QString, ColumnType> parameterTypes(const QString &sql)
+// The column of each placeholder, worked out once per statement text.
+QHash<QString, const ColumnDef *> parameterTypes(const QString &sql)
 {
-    static QHash<QString, QHash<QString, ColumnType>> cache;
+    static QHash<QString, QHash<QString, const ColumnDef *>> cache;
     const auto found = cache.constFind(sql);
     if (found != cache.constEnd())
         return *found;
-    QHash<QString, ColumnType> types;
+    QHash<QString, const ColumnDef *> types;
     const QHash<QString, QString> columns = BoundValues::columnsOf(sql);
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
         if (const ColumnDef *column = Schema::anyColumn(it.value()))
-            types.insert(it.key(), column->type);
+            types.insert(it.key(), column);
     }
     if (cache.size() > 2000)
         cache.clear(); // statements are few; this only guards against a caller building them from values
@@ -209,14 +229,24 @@ QSqlQuery Db::run(const QString &statement, const SqlParams &params) const
         // Statements without values (DDL among them, which a server cannot prepare).
         if (!query.exec(sql))
             throw errorOf(query.lastError(), sql);
+        if (!m_dialect->explicitKeyMovesCounter())
+            advanceCounterPastExplicitKeys(statement);
         return query;
     }
     if (!query.prepare(sql))
         throw errorOf(query.lastError(), sql);
-    const QHash<QString, ColumnType> types = parameterTypes(statement);
+    const QHash<QString, const ColumnDef *> columns = parameterTypes(statement);
     for (const auto &[name, value] : params) {
-        const auto type = types.constFind(name);
-        query.bindValue(name, type == types.constEnd() ? value : BoundValues::toStored(value, *type));
+        const auto column = columns.constFind(name);
+        if (column == columns.constEnd()) {
+            query.bindValue(name, value);
+            continue;
+        }
+        try {
+            query.bindValue(name, BoundValues::toStored(value, **column));
+        } catch (const DbError &error) {
+            throw DbError(error.message(), {}, statement);
+        }
     }
     if (!query.exec())
         throw errorOf(query.lastError(), sql);
@@ -227,18 +257,26 @@ QSqlQuery Db::run(const QString &statement, const SqlParams &params) const
 
 void Db::advanceCounterPastExplicitKeys(const QString &statement) const
 {
-    QStringList columns;
-    const QString table = BoundValues::insertTarget(statement, &columns);
+    // For each statement text: the table whose auto-number it gives by hand, if any.
+    static QHash<QString, std::pair<QString, QString>> cache;
+    auto found = cache.constFind(statement);
+    if (found == cache.constEnd()) {
+        if (cache.size() > 2000)
+            cache.clear();
+        QStringList columns;
+        const QString table = BoundValues::insertTarget(statement, &columns);
+        std::pair<QString, QString> givesKey;
+        for (const TableDef &t : Schema::tables()) {
+            const ColumnDef *key = t.name == table ? t.autoNumber() : nullptr;
+            if (key && columns.contains(key->name, Qt::CaseInsensitive))
+                givesKey = {table, key->name};
+        }
+        found = cache.insert(statement, givesKey);
+    }
+    const QString &table = found->first;
     if (table.isEmpty())
         return;
-    const TableDef *definition = nullptr;
-    for (const TableDef &t : Schema::tables()) {
-        if (t.name == table)
-            definition = &t;
-    }
-    const ColumnDef *key = definition ? definition->autoNumber() : nullptr;
-    if (!key || !columns.contains(key->name, Qt::CaseInsensitive))
-        return;
+    const ColumnDef *key = Schema::table(table).autoNumber();
     // As the file does: the next number follows the highest one ever stored.
     const qint64 highest = scalar(QStringLiteral("SELECT max(%1) FROM %2")
                                       .arg(Dialect::quoted(key->name), Dialect::quoted(table)))
@@ -434,11 +472,9 @@ Transaction::Transaction(Transaction &&other) noexcept
 
 Transaction::~Transaction()
 {
-    if (!m_db)
+    if (!m_db || m_done)
         return;
-    --m_db->m_transactionDepth;
-    if (m_done)
-        return;
+    end();
     if (m_outermost) {
         m_db->m_database.rollback();
         return;
@@ -455,7 +491,7 @@ void Transaction::commit()
 {
     if (!m_db || m_done)
         return;
-    m_done = true;
+    end();
     if (!m_outermost) {
         m_db->execute(QStringLiteral("RELEASE ") + m_savepoint);
         return;
@@ -465,6 +501,15 @@ void Transaction::commit()
         m_db->m_database.rollback();
         throw errorOf(error, QStringLiteral("COMMIT"));
     }
+}
+
+// The depth counts the transactions still open: one that was committed or rolled
+// back no longer does, even while its object lives on in the caller's scope, so
+// the next one opened there begins a transaction of its own.
+void Transaction::end()
+{
+    m_done = true;
+    --m_db->m_transactionDepth;
 }
 
 QString textOf(const QVariant &value)

@@ -139,6 +139,8 @@ public:
     void commit();
 
 private:
+    void end();
+
     Db *m_db;
     bool m_outermost = false;
     bool m_done = false;

@@ -202,6 +202,21 @@ QString PgDialect::adaptStatement(const QString &sql) const
     return result;
 }
 
+void PgDialect::holdWritesTo(Db &db, const QStringList &tables) const
+{
+    QStringList names;
+    for (const QString &table : tables)
+        names.append(quoted(table));
+    // Waits for the writers under way and keeps new ones waiting; readers go on.
+    db.execute(
+        QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))));
+}
+
+void PgDialect::useOneSnapshot(Db &db) const
+{
+    db.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+}
+
 void PgDialect::prepareSchema(Db &db) const
 {
     // citext compares without regard to case and keeps its index lookups.

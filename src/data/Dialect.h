@@ -30,6 +30,12 @@ public:
 
     // The statement as this engine must read it (the program writes one SQL for both).
     virtual QString adaptStatement(const QString &sql) const { return sql; }
+    // Inside a transaction just begun: no other station writes to `tables` until it
+    // ends, so what it reads and then writes cannot be overtaken (a sum and the
+    // settlement stored from it, a check and the row it then inserts).
+    virtual void holdWritesTo(Db &db, const QStringList &tables) const = 0;
+    // Inside a transaction just begun: its reads see one moment of the database.
+    virtual void useOneSnapshot(Db &) const { }
     // Run once before the tables of a new database are created.
     virtual void prepareSchema(Db &) const { }
     // True when a result is read whole by the client when the statement runs, so
@@ -79,6 +85,8 @@ class SqliteDialect final : public Dialect
 public:
     QString name() const override { return QStringLiteral("SQLCipher"); }
     bool readsWholeResults() const override { return false; }
+    // A transaction on the file holds its write lock from BEGIN IMMEDIATE on.
+    void holdWritesTo(Db &, const QStringList &) const override { }
     bool explicitKeyMovesCounter() const override { return true; }
     qint64 insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,
                               const QString &keyColumn) const override;
@@ -105,6 +113,8 @@ public:
     // letters ("ID", "ID卡号") are quoted wherever a statement names them bare.
     QString adaptStatement(const QString &sql) const override;
     void prepareSchema(Db &db) const override;
+    void useOneSnapshot(Db &db) const override;
+    void holdWritesTo(Db &db, const QStringList &tables) const override;
     bool readsWholeResults() const override { return true; }
     bool explicitKeyMovesCounter() const override { return false; }
     qint64 insertReturningKey(const Db &db, const QString &insert, const SqlParams &params,

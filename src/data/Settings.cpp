@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace {
 
 struct Row
@@ -34,6 +36,17 @@ void applyYesNo(const QString &value, bool &box)
         box = true;
     else if (value == u"否")
         box = false;
+}
+
+// The value of the first row of that name (NULL reads as empty text), or
+// nothing when there is no such row.
+std::optional<QString> namedRow(Db &db, const QString &name)
+{
+    DbRows query = db.exec(QStringLiteral("select 值 from 设置表 where 名称 = :str1 order by ID"),
+                           {{QStringLiteral(":str1"), name}});
+    if (!query.next())
+        return std::nullopt;
+    return textOf(query.value(0));
 }
 
 } // namespace
@@ -88,15 +101,15 @@ void loadPositional(Db &db, Settings &settings)
 
 QString namedValue(Db &db, const QString &name)
 {
-    return textOf(db.scalar(QStringLiteral("select 值 from 设置表 where 名称 = :str1 order by ID"),
-                            {{QStringLiteral(":str1"), name}}));
+    return namedRow(db, name).value_or(QString());
 }
 
 void loadNamed(Db &db, Settings &settings)
 {
-    // A missing row reads as empty text, and as 0 where a whole number is read.
-    const QString hours = namedValue(db, hoursPerDayName());
-    settings.hoursPerDay = hours.isEmpty() ? 0 : wholeNumber(hours, hoursPerDayName());
+    // A missing row reads as empty text, and as 0 where a whole number is read;
+    // a row that is there but empty is no whole number, as at positions 11 and 13.
+    const std::optional<QString> hours = namedRow(db, hoursPerDayName());
+    settings.hoursPerDay = hours ? wholeNumber(*hours, hoursPerDayName()) : 0;
     applyYesNo(namedValue(db, QStringLiteral("临时卡不读取车牌号")), settings.tempCardSkipsPlate);
     applyYesNo(namedValue(db, QStringLiteral("车辆进场刷卡不读取历史记录")), settings.entrySwipeSkipsHistory);
     settings.sameDayReentryFree = namedValue(db, QStringLiteral("当天重复进入不计费")) == u"是";

@@ -3,18 +3,39 @@
 #include "data/DateTimeText.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <sqlite3.h>
-#include <sys/vfs.h>
 
 namespace {
+
+constexpr qint64 BusyTimeoutMs = 10000;
+
+// Called while another station holds the lock this one needs. SQLite's own
+// timeout naps up to 100 ms between tries, and stations that write in quick
+// succession then take the lock from one another while a third sleeps, until its
+// timeout runs out ("database is locked"). Short naps of uneven length give every
+// waiting station its turn within milliseconds of the lock coming free.
+int waitForOtherStation(void *, int attempt)
+{
+    thread_local QElapsedTimer waiting;
+    if (attempt == 0)
+        waiting.start();
+    if (waiting.elapsed() >= BusyTimeoutMs)
+        return 0;
+    const int napMs = attempt < 10 ? 1 : 1 + int(QRandomGenerator::global()->bounded(4));
+    QThread::msleep(napMs);
+    return 1;
+}
 
 QString engineText(sqlite3 *db)
 {
@@ -109,6 +130,7 @@ protected:
         m_rows.clear();
         m_base = 0;
         m_done = false;
+        m_stepError = QSqlError();
         m_rowsAffected = -1;
         setAt(QSql::BeforeFirstRow);
         setActive(false);
@@ -133,8 +155,10 @@ protected:
 
         const int changesBefore = sqlite3_total_changes(db);
         const qint64 rowidBefore = sqlite3_last_insert_rowid(db);
-        if (!step())
+        if (!step()) {
+            setLastError(m_stepError);
             return false;
+        }
         const int columns = sqlite3_column_count(m_stmt);
         setSelect(columns > 0);
         buildRecord(columns);
@@ -152,12 +176,19 @@ protected:
     {
         if (index < m_base)
             return false;
-        while (m_base + m_rows.size() <= index) {
-            // step() reports errors; reaching the end sets m_done.
-            if (m_done || !step() || m_done)
-                return false;
+        // A forward-only result reads one row ahead of the caller, so that its
+        // statement is finished (and its read lock gone) as soon as the caller
+        // stands on the last row, not only when it asks past it.
+        const int wanted = isForwardOnly() ? index + 2 : index + 1;
+        while (m_base + m_rows.size() < wanted && !m_done) {
+            if (!step())
+                break;
+            dropRowsBefore(index);
         }
+        if (index >= m_base + m_rows.size())
+            return failedOrEnded();
         setAt(index);
+        dropRowsBefore(index);
         return true;
     }
 
@@ -168,10 +199,12 @@ protected:
     {
         while (!m_done) {
             if (!step())
-                return false;
+                break;
+            if (isForwardOnly())
+                dropRowsBefore(m_base + int(m_rows.size()) - 1);
         }
-        if (m_rows.isEmpty())
-            return false;
+        if (m_stepError.isValid() || m_rows.isEmpty())
+            return failedOrEnded();
         setAt(m_base + int(m_rows.size()) - 1);
         return true;
     }
@@ -225,6 +258,7 @@ private:
         m_rows.clear();
         m_base = 0;
         m_done = true;
+        m_stepError = QSqlError();
         m_record.clear();
     }
 
@@ -268,8 +302,10 @@ private:
         }
     }
 
-    // Steps the statement once. A row goes to the cache (forward-only results
-    // keep only the newest row). Returns false on an error only.
+    // Steps the statement once and caches the row. The end of the result and an
+    // error both finish the statement at once, so that it holds no read lock; an
+    // error is kept in m_stepError until the caller moves onto the row it cost.
+    // Returns false on an error only.
     bool step()
     {
         const int rc = sqlite3_step(m_stmt);
@@ -279,23 +315,40 @@ private:
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
                 row.append(columnValue(c));
-            if (isForwardOnly() && !m_rows.isEmpty()) {
-                m_base += int(m_rows.size());
-                m_rows.clear();
-            }
             m_rows.append(std::move(row));
             return true;
         }
         m_done = true;
         if (rc == SQLITE_DONE) {
-            sqlite3_reset(m_stmt); // releases the read lock at once
+            sqlite3_reset(m_stmt);
             return true;
         }
         sqlite3 *db = connection();
-        setLastError(QSqlError(QStringLiteral("无法执行语句"), engineText(db), QSqlError::StatementError,
-                               QString::number(rc)));
+        m_stepError = QSqlError(QStringLiteral("无法执行语句"), engineText(db), QSqlError::StatementError,
+                                QString::number(rc));
         sqlite3_reset(m_stmt);
         return false;
+    }
+
+    // The caller asked for a row that the result does not have: either it ended,
+    // or reading failed part-way, which must not pass for a shorter result.
+    bool failedOrEnded()
+    {
+        if (m_stepError.isValid())
+            setLastError(m_stepError);
+        return false;
+    }
+
+    // A forward-only result never goes back: it keeps only the caller's row and
+    // the one read ahead.
+    void dropRowsBefore(int index)
+    {
+        if (!isForwardOnly())
+            return;
+        while (m_base < index && !m_rows.isEmpty()) {
+            m_rows.removeFirst();
+            ++m_base;
+        }
     }
 
     QVariant columnValue(int column) const
@@ -348,29 +401,24 @@ private:
     QList<QList<QVariant>> m_rows; // rows m_base .. m_base + size - 1
     int m_base = 0;
     bool m_done = true;
+    QSqlError m_stepError; // a failed step, not yet reported
     int m_rowsAffected = -1;
     qint64 m_lastInsertId = 0;
     QSqlRecord m_record;
 };
 
-bool onNetworkFileSystem(const QString &path)
+// Runs a pragma and returns the text of its one answer; false on an error, with
+// the engine's result code in `rc`.
+bool pragmaAnswer(sqlite3 *db, const char *sql, QString *answer, int *rc)
 {
-    struct statfs info;
-    if (statfs(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969UL: // NFS
-    case 0x517BUL: // SMB
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-    case 0x65735546UL: // FUSE (sshfs and the like)
-    case 0x01021997UL: // 9P
-    case 0x564CUL: // NCP
-    case 0x6B414653UL: // AFS
-        return true;
-    default:
-        return false;
-    }
+    sqlite3_stmt *stmt = nullptr;
+    *rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (*rc == SQLITE_OK)
+        *rc = sqlite3_step(stmt);
+    if (*rc == SQLITE_ROW)
+        *answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return *rc == SQLITE_ROW;
 }
 
 class SqlCipherDriverCreator final : public QSqlDriverCreatorBase
@@ -388,6 +436,12 @@ void SqlCipherDriver::registerDriver()
         return;
     QSqlDatabase::registerSqlDriver(QString(Name), new SqlCipherDriverCreator);
     registered = true;
+}
+
+QString SqlCipherDriver::walInUseMessage()
+{
+    return QStringLiteral("数据库文件正被旧版本的停车场程序以预写日志方式使用，无法改为回滚日志方式。"
+                          "请先退出其他工作站上的停车场程序，再重新打开数据库。");
 }
 
 SqlCipherDriver::SqlCipherDriver(QObject *parent)
@@ -461,7 +515,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     if (rc != SQLITE_OK)
         return fail(QStringLiteral("无法设置数据库密码"), engineText(m_db));
     // Another station writing: wait for its lock rather than fail at once.
-    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_busy_handler(m_db, waitForOtherStation, nullptr);
 
     // The key is only checked when the first page is read; prove it now, and prove
     // that the engine is SQLCipher and not a plain SQLite that ignores the key.
@@ -483,16 +537,33 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     if (cipherVersion.isEmpty())
         return fail(QStringLiteral("数据库引擎不是SQLCipher，无法加密数据库。"), {});
 
-    // Write-ahead logging: a grid that keeps a long result open while the operator
-    // scrolls must not block the entries and releases of another process. It needs
-    // shared memory between the processes, so a file on a network share, which
-    // stations on several machines may open, keeps the rollback journal instead.
-    const char *journal = onNetworkFileSystem(db) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL";
-    char *walError = nullptr;
-    if (sqlite3_exec(m_db, journal, nullptr, nullptr, &walError) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(walError ? walError : "");
-        sqlite3_free(walError);
-        return fail(QStringLiteral("无法设置数据库日志方式"), text);
+    // The rollback journal, whoever opens the file. The write-ahead log is a
+    // property of the file, not of the connection, and it needs memory shared
+    // between the processes, which stations on several machines reading the file
+    // over a network share do not have. A file that an earlier version of the
+    // program left in write-ahead-log mode is converted here.
+    QString mode;
+    if (!pragmaAnswer(m_db, "PRAGMA journal_mode", &mode, &rc))
+        return fail(QStringLiteral("无法读取数据库的日志方式"), engineText(m_db));
+    if (mode.compare(u"delete", Qt::CaseInsensitive) != 0) {
+        // Leaving the write-ahead log needs the file to itself. Another station
+        // that is opening it at this moment lets go soon; one that keeps it open
+        // runs an earlier version and must be closed first.
+        constexpr int RetryMilliseconds = 100;
+        constexpr int Attempts = 30;
+        for (int attempt = 1;; ++attempt) {
+            if (pragmaAnswer(m_db, "PRAGMA journal_mode=DELETE", &mode, &rc))
+                break;
+            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || attempt == Attempts) {
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    return fail(walInUseMessage(), engineText(m_db));
+                return fail(QStringLiteral("无法把数据库改为回滚日志方式"), engineText(m_db));
+            }
+            sqlite3_sleep(RetryMilliseconds);
+        }
+        if (mode.compare(u"delete", Qt::CaseInsensitive) != 0)
+            return fail(QStringLiteral("无法把数据库改为回滚日志方式：数据库仍处于“%1”方式").arg(mode),
+                        QStringLiteral("journal_mode=%1").arg(mode));
     }
 
     setOpen(true);

@@ -8,13 +8,21 @@ struct sqlite3;
 // Our Qt SQL driver over SQLCipher, registered as "CARPARK_SQLCIPHER". Qt's own
 // SQLite plugin links plain SQLite, whose symbols clash with SQLCipher's, so it is
 // never loaded. Results are read lazily: rows are stepped only as far as the
-// caller moves, and kept for backward moves unless the query is forward-only.
+// caller moves, and kept for backward moves unless the query is forward-only. A
+// forward-only result reads one row ahead and finishes its statement as soon as
+// the caller stands on the last row. A step that fails part-way sets the result's
+// lastError, so QSqlQuery::next() returns false with a valid error.
+//
+// Every file is kept in the rollback journal (journal_mode DELETE); opening
+// converts a file left in write-ahead-log mode and fails when that is impossible.
 class SqlCipherDriver final : public QSqlDriver
 {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView Name {"CARPARK_SQLCIPHER"};
     static void registerDriver(); // idempotent
+    // Opening failed because another program keeps the file in write-ahead-log mode.
+    static QString walInUseMessage();
 
     explicit SqlCipherDriver(QObject *parent = nullptr);
     ~SqlCipherDriver() override;

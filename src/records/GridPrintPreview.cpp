@@ -1,8 +1,8 @@
 #include "records/GridPrintPreview.h"
 
+#include "common/Prompter.h"
 #include "data/DbError.h"
 #include "records/GridPrint.h"
-#include "shell/Prompter.h"
 #include "ui/GridView.h"
 
 #include <QMetaObject>

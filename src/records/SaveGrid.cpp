@@ -1,8 +1,8 @@
 #include "records/SaveGrid.h"
 
+#include "common/Prompter.h"
 #include "data/DbError.h"
 #include "records/GridExportSource.h"
-#include "shell/Prompter.h"
 #include "ui/GridView.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "records/TShowSQLTable.h"
 
+#include "common/Clock.h"
+#include "common/Prompter.h"
 #include "records/GridModel.h"
 #include "records/GridPrintPreview.h"
 #include "records/QueryResult.h"
 #include "records/SaveGrid.h"
-#include "shell/Clock.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 #include "ui/GridView.h"
 

@@ -1,10 +1,10 @@
 #include "shell/LoginService.h"
 
+#include "common/Clock.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
 #include "data/PasswordHash.h"
 #include "data/PathIni.h"
-#include "shell/Clock.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
 

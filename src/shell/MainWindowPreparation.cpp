@@ -1,13 +1,14 @@
 #include "shell/MainWindowPreparation.h"
 
+#include "common/Clock.h"
 #include "data/AppConfig.h"
 #include "data/Db.h"
 #include "data/Settings.h"
-#include "shell/Clock.h"
 #include "shell/OperationLog.h"
 #include "shell/ShellContext.h"
 #include "shell/StatusTexts.h"
 #include "shell/VisitCounters.h"
+#include "shifts/ShiftService.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ MainWindowPreparation::Result MainWindowPreparation::run(ShellContext &context)
     runner.step(Step::LoadCategories, [&](Db &db) { lists.categories = ReferenceLists::loadCategories(db); });
     runner.step(Step::LoadUnits, [&](Db &db) { lists.units = ReferenceLists::loadUnits(db); });
     runner.step(Step::LoadAccounts, [&](Db &db) { lists.accounts = ReferenceLists::loadAccounts(db); });
+    runner.step(Step::ClockIn,
+                [&](Db &) { result.clockInMessage = ShiftService::clockIn(context).value_or(QString()); });
     return result;
 }
 
@@ -99,7 +102,8 @@ MainWindowPreparation::Result MainWindowPreparation::refreshCounters(ShellContex
 
 QList<MainWindowPreparation::Step> MainWindowPreparation::allSteps()
 {
-    return {Step::OpenDatabase, Step::CountMonth,  Step::CountToday,        Step::LoadPositionalSettings,
-            Step::LogLogin,     Step::WelcomeLine, Step::LoadNamedSettings, Step::LoadCategories,
-            Step::LoadUnits,    Step::LoadAccounts};
+    return {Step::OpenDatabase,           Step::CountMonth,     Step::CountToday,
+            Step::LoadPositionalSettings, Step::LogLogin,       Step::WelcomeLine,
+            Step::LoadNamedSettings,      Step::LoadCategories, Step::LoadUnits,
+            Step::LoadAccounts,           Step::ClockIn};
 }

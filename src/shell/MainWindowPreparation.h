@@ -11,8 +11,9 @@ class ShellContext;
 
 // What the main window does with the database after the login, in this order:
 // the connection becomes the one on the path the login chose, the counters are
-// refreshed, the settings loaded, the login logged, the welcome line made and
-// the reference lists read into the context. The first failure ends it, and the
+// refreshed, the settings loaded, the login logged, the welcome line made, the
+// reference lists read into the context and the operator clocked in (the shift
+// left open is continued, or one begins). The first failure ends it, and the
 // statements before it stay in effect. When the database cannot be opened or
 // the month not counted, the restore offer is made instead of an error.
 //
@@ -32,6 +33,7 @@ public:
         LoadCategories,
         LoadUnits,
         LoadAccounts,
+        ClockIn, // the operator's shift: continued or begun
     };
 
     struct Result
@@ -46,6 +48,8 @@ public:
         qint64 enteredToday = 0;
         qint64 leftToday = 0;
         QString welcomeLine;
+        // The clock-in continued a shift left open: the window tells the operator.
+        QString clockInMessage;
 
         bool reached(Step step) const { return done.contains(step); }
         bool complete() const { return !failed.has_value(); }

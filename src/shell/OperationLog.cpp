@@ -1,8 +1,8 @@
 #include "shell/OperationLog.h"
 
+#include "common/Prompter.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 
 QString OperationLog::loginText()

@@ -1,10 +1,10 @@
 #include "shell/PasswordChange.h"
 
+#include "common/Clock.h"
+#include "common/Prompter.h"
 #include "data/Db.h"
 #include "data/PasswordHash.h"
-#include "shell/Clock.h"
 #include "shell/OperationLog.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 
 QString PasswordChange::wrongOldPasswordMessage()

@@ -1,6 +1,6 @@
 #include "shell/RestoreOffer.h"
 
-#include "shell/Prompter.h"
+#include "common/Prompter.h"
 #include "shell/ShellContext.h"
 
 #include <QDir>
@@ -66,8 +66,10 @@ bool RestoreOffer::replaceWithCopy(const QString &source, const QString &target)
             return false;
         }
     }
-    // The write-ahead log beside the old file belongs to the old file: replayed onto
-    // the backup it would corrupt it. It goes before the copy takes the old file's place.
+    // Earlier versions kept the file in write-ahead-log mode, and one of their
+    // stations that crashed left its log beside the file. That log belongs to the old
+    // file: replayed onto a backup made by such a version it would corrupt it. It
+    // goes before the copy takes the old file's place.
     for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile stale(target + suffix);
         if (stale.exists() && !stale.remove()) {

@@ -1,7 +1,7 @@
 #include "shell/ShellContext.h"
 
+#include "common/Clock.h"
 #include "data/Db.h"
-#include "shell/Clock.h"
 #include "shell/OperationLog.h"
 
 ShellContext::ShellContext(Prompter &prompter, const Clock &clock)

@@ -2,6 +2,7 @@
 
 #include "shell/ReferenceLists.h"
 #include "shell/Session.h"
+#include "shell/ShellRequests.h"
 
 #include <QString>
 
@@ -29,6 +30,8 @@ public:
     const ReferenceLists &referenceLists() const { return m_lists; }
     Prompter &prompter() const { return m_prompter; }
     const Clock &clock() const { return m_clock; }
+    // Signals from the pages to the frame (the query result window, the end of the run).
+    ShellRequests &requests() { return m_requests; }
 
     bool hasDb() const { return m_db != nullptr; }
     // The connection. Throws DbError(noDatabaseMessage()) when none is open, for
@@ -50,5 +53,6 @@ private:
     ReferenceLists m_lists;
     Prompter &m_prompter;
     const Clock &m_clock;
+    ShellRequests m_requests;
     std::unique_ptr<Db> m_db;
 };

@@ -1,8 +1,8 @@
 #include "shell/TChangePWSForm.h"
 
+#include "common/Prompter.h"
 #include "data/DbError.h"
 #include "shell/PasswordChange.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "shell/TForm1.h"
 
+#include "common/Clock.h"
+#include "common/Prompter.h"
 #include "data/AppConfig.h"
 #include "data/Db.h"
-#include "shell/Clock.h"
 #include "shell/PlaceholderPage.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 #include "shell/StatusTexts.h"
 #include "shell/VisitCounters.h"
@@ -89,6 +89,8 @@ TForm1::TForm1(ShellContext &context, QWidget *parent)
     connect(&m_startupTimer, &QTimer::timeout, this, &TForm1::startupTimerFired);
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &TForm1::tickClock);
+    // A completed clock-out ends the run.
+    connect(&context.requests(), &ShellRequests::mainWindowCloseRequested, this, &QWidget::close);
 }
 
 TForm1::~TForm1() = default;
@@ -358,7 +360,9 @@ void TForm1::prepare()
     open(Target::InLot, Opening::Navigation);
     tickClock();
     m_clockTimer.start();
-    emit clockInDue();
+    if (!result.clockInMessage.isEmpty())
+        m_context.prompter().inform(result.clockInMessage);
+    emit prepared();
 }
 
 void TForm1::showCounters(const MainWindowPreparation::Result &result)

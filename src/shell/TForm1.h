@@ -66,8 +66,9 @@ public:
 signals:
     // The start-up timer fired (once, a second after the login).
     void startupTimerFired();
-    // The last step of the preparation after login: the operator's clock-in.
-    void clockInDue();
+    // The preparation after login is over: the operator is clocked in and was
+    // told of a shift left open.
+    void prepared();
     // The window is closing; pages save what they keep between runs.
     void closing();
     // The window has closed: the program ends.

@@ -1,8 +1,8 @@
 #include "shell/TLogForm.h"
 
+#include "common/Clock.h"
+#include "common/Prompter.h"
 #include "data/DbError.h"
-#include "shell/Clock.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "shell/TLoginForm.h"
 
+#include "common/Prompter.h"
 #include "data/AppConfig.h"
 #include "data/Db.h"
-#include "shell/Prompter.h"
 #include "shell/ShellContext.h"
 #include "shell/TForm1.h"
 

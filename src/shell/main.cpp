@@ -1,5 +1,6 @@
+#include "common/Clock.h"
+#include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
-#include "shell/Clock.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
 #include "shell/SingleInstance.h"
@@ -8,6 +9,7 @@
 #include "shell/TForm1.h"
 #include "shell/TLogForm.h"
 #include "shell/TLoginForm.h"
+#include "shifts/SettlementPage.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/QtTranslation.h"
 
@@ -52,6 +54,7 @@ int main(int argc, char *argv[])
     SystemClockSetter clockSetter;
     ClockSync clockSync(clockSetter);
     ShellContext context(prompter, clock);
+    DeviceTicketPrinter ticketPrinter;
 
     // Every window is created once and lives for the whole run.
     TForm1 mainWindow(context);
@@ -60,6 +63,7 @@ int main(int argc, char *argv[])
     TChangePWSForm passwordWindow(context);
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
     mainWindow.setPasswordWindow(&passwordWindow);
+    mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
 
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

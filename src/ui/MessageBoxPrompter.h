@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Prompter.h"
+#include "common/Prompter.h"
 
 class QWidget;
 

@@ -3,10 +3,13 @@
 
 #include "data/Db.h"
 #include "data/DbError.h"
+#include "data/SqlCipherDriver.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -17,6 +20,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -59,6 +64,106 @@ void log(Db &db, const QString &text)
     db.execute(QStringLiteral("insert into 日志表(操作) values(:str1)"), {{QStringLiteral(":str1"), text}});
 }
 
+// Runs statements straight through the engine; false (and a test failure) on an error.
+bool rawExec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        qWarning("%s: %s", sql, error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+    }
+    return rc == SQLITE_OK;
+}
+
+// An encrypted connection straight through the engine, as an earlier version of
+// the program (or another program) holds it.
+sqlite3 *rawOpen(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    nullptr);
+    const QByteArray key = TestDatabase::password().toUtf8();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    return db;
+}
+
+QString rawJournalMode(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return mode;
+}
+
+// A file as an earlier version left it: in write-ahead-log mode, with three rows.
+// `crashed`: the third row lives only in the log beside the file, as when that
+// version's station died before the log was written back.
+void writeWalFile(const QString &path, bool crashed)
+{
+    sqlite3 *db = rawOpen(path);
+    QCOMPARE(rawExec(db, "PRAGMA journal_mode=WAL"), true);
+    QCOMPARE(rawJournalMode(db), QStringLiteral("wal"));
+    QCOMPARE(rawExec(db,
+                     "create table 日志表(ID INTEGER PRIMARY KEY, 操作 TEXT);"
+                     "insert into 日志表(操作) values('旧一'), ('旧二');"
+                     "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA wal_autocheckpoint=0;"
+                     "insert into 日志表(操作) values('旧三')"),
+             true);
+    const QByteArray file = fileBytes(path);
+    const QByteArray log = fileBytes(path + QStringLiteral("-wal"));
+    sqlite3_close(db); // writes the log back and removes it
+    QVERIFY(!log.isEmpty());
+    if (crashed) {
+        writeFile(path, file);
+        writeFile(path + QStringLiteral("-wal"), log);
+    }
+}
+
+// What the sqlcipher command-line tool says about the file's journal mode.
+QString journalModeSeenByTool(const QString &path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), path});
+    if (!tool.waitForStarted(10000))
+        return QStringLiteral("sqlcipher did not start: ") + tool.errorString();
+    tool.write(
+        QStringLiteral("PRAGMA key='%1';\nPRAGMA journal_mode;\n").arg(TestDatabase::password()).toUtf8());
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(10000))
+        return QStringLiteral("sqlcipher did not finish");
+    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed();
+}
+
+constexpr char StationOption[] = "--station";
+constexpr int StationRows = 200;
+
+// The other station of fileStaysInRollbackJournalWhileShared, in its own process:
+// opens the file, writes its rows one transaction each, says so, and stays
+// connected until its standard input closes.
+int runStation(const QString &path)
+{
+    try {
+        auto db = Db::openFile(path, TestDatabase::password());
+        for (int i = 0; i < StationRows; ++i) {
+            Transaction transaction = db->transaction();
+            log(*db, QStringLiteral("第二站"));
+            transaction.commit();
+        }
+        std::puts("written");
+        std::fflush(stdout);
+        char line[16];
+        while (std::fgets(line, sizeof line, stdin)) { }
+        return 0;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.displayText()));
+        return 1;
+    }
+}
+
 enum class BadFile
 {
     WrongPassword,
@@ -83,6 +188,10 @@ private slots:
     void engineIsSqlCipher();
     void fileHoldsNoPlainText();
     void secondConnectionWaitsForWriter();
+    void fileLeftInWalModeIsConverted_data();
+    void fileLeftInWalModeIsConverted();
+    void walFileHeldByAnotherProgramIsReported();
+    void fileStaysInRollbackJournalWhileShared();
     void unboundParameterIsRefused_data();
     void unboundParameterIsRefused();
     void errorsCarryEngineText_data();
@@ -92,6 +201,8 @@ private slots:
     void nestedTransactions_data();
     void nestedTransactions();
     void innerScopeLeftWithoutCommitIsNotKept();
+    void transactionAfterACommittedOneBeginsAnew();
+    void resultFailingPartWayThrows();
 };
 
 void TestDbConnection::missingFileIsRefused()
@@ -250,6 +361,105 @@ void TestDbConnection::secondConnectionWaitsForWriter()
     QCOMPARE(countRows(t.db()), 2);
 }
 
+void TestDbConnection::fileLeftInWalModeIsConverted_data()
+{
+    QTest::addColumn<bool>("crashed");
+
+    QTest::newRow("closed cleanly") << false;
+    QTest::newRow("log left beside the file") << true;
+}
+
+void TestDbConnection::fileLeftInWalModeIsConverted()
+{
+    QFETCH(bool, crashed);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ProjData.fdm"));
+    writeWalFile(path, crashed);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QFile::exists(path + QStringLiteral("-wal")), crashed);
+
+    {
+        auto db = Db::openFile(path, TestDatabase::password());
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(countRows(*db), 3); // the rows of the log are kept
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        log(*db, QStringLiteral("新"));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    }
+    // The mode is stored in the file: a program that opens it next finds it there.
+    sqlite3 *raw = rawOpen(path);
+    QCOMPARE(rawJournalMode(raw), QStringLiteral("delete"));
+    sqlite3_close(raw);
+}
+
+void TestDbConnection::walFileHeldByAnotherProgramIsReported()
+{
+    // A station of an earlier version still has the file open in write-ahead-log
+    // mode; leaving that mode needs the file to itself.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ProjData.fdm"));
+    writeWalFile(path, false);
+    if (QTest::currentTestFailed())
+        return;
+    sqlite3 *oldStation = rawOpen(path);
+    auto closeOldStation = qScopeGuard([&oldStation] { sqlite3_close(oldStation); });
+    QVERIFY(rawExec(oldStation, "select count(*) from 日志表"));
+
+    const int connections = QSqlDatabase::connectionNames().size();
+    try {
+        Db::openFile(path, TestDatabase::password());
+        QFAIL("the file was opened while it could not leave write-ahead-log mode");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), SqlCipherDriver::walInUseMessage());
+        QVERIFY2(e.databaseText().contains(QStringLiteral("locked")), qPrintable(e.databaseText()));
+    }
+    QCOMPARE(QSqlDatabase::connectionNames().size(), connections);
+    QCOMPARE(rawJournalMode(oldStation), QStringLiteral("wal")); // the old station goes on as it was
+
+    closeOldStation.dismiss();
+    sqlite3_close(oldStation);
+    auto db = Db::openFile(path, TestDatabase::password());
+    QCOMPARE(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+}
+
+void TestDbConnection::fileStaysInRollbackJournalWhileShared()
+{
+    // Two stations on one file, each in its own process, write at the same time.
+    TestDatabase t;
+    QProcess station;
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(StationOption), t.path()});
+    QVERIFY(station.waitForStarted(10000));
+    auto stopStation = qScopeGuard([&station] {
+        station.kill();
+        station.waitForFinished(10000);
+    });
+
+    for (int i = 0; i < StationRows; ++i) {
+        Transaction transaction = t.db().transaction();
+        log(t.db(), QStringLiteral("第一站"));
+        transaction.commit();
+    }
+    while (station.state() == QProcess::Running && !station.canReadLine())
+        station.waitForReadyRead(100);
+    QCOMPARE(station.readLine().trimmed(), QByteArray("written"));
+
+    // Both stations still have the file open.
+    QCOMPARE(journalModeSeenByTool(t.path()), QStringLiteral("delete"));
+    QCOMPARE(t.db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    QVERIFY(!QFile::exists(t.path() + QStringLiteral("-wal")));
+    QCOMPARE(countRows(t.db()), 2 * StationRows);
+
+    stopStation.dismiss();
+    station.closeWriteChannel();
+    QVERIFY(station.waitForFinished(10000));
+    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(station.exitCode(), 0);
+}
+
 void TestDbConnection::unboundParameterIsRefused_data()
 {
     QTest::addColumn<SqlParams>("params");
@@ -398,5 +608,59 @@ void TestDbConnection::innerScopeLeftWithoutCommitIsNotKept()
     QCOMPARE(countRows(*other, QStringLiteral(" where 操作 = '内'")), 0);
 }
 
-QTEST_GUILESS_MAIN(TestDbConnection)
+void TestDbConnection::transactionAfterACommittedOneBeginsAnew()
+{
+    // Two operations one after the other in one scope: the second is a transaction
+    // of its own that takes the write lock at once, not a savepoint of the first.
+    TestDatabase t;
+    auto station = Db::openFile(t.path(), TestDatabase::password());
+    station->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+
+    Transaction first = t.db().transaction();
+    log(t.db(), QStringLiteral("一"));
+    first.commit();
+    Transaction second = t.db().transaction();
+    QVERIFY_THROWS_EXCEPTION(DbError, station->transaction());
+    log(t.db(), QStringLiteral("二"));
+    second.commit();
+
+    QCOMPARE(countRows(*station), 2);
+    Transaction afterwards = station->transaction(); // the lock is free again
+    afterwards.commit();
+}
+
+void TestDbConnection::resultFailingPartWayThrows()
+{
+    // A damaged page in the middle of a long list: the rows before it arrive, then
+    // the error, never what would look like a shorter list.
+    constexpr int Rows = 5000;
+    TestDatabase t;
+    t.fill(QStringLiteral("日志表"), QStringLiteral("操作"),
+           QStringLiteral("printf('%06d', x) || '%1'").arg(QString(100, u'x')), Rows);
+    t.damageTheMiddle();
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString sql = QStringLiteral("select 操作 from 日志表 order by ID");
+    DbRows query = t.db().exec(sql);
+    int read = 0;
+    try {
+        while (query.next())
+            ++read;
+        QFAIL(qPrintable(QStringLiteral("the damaged list read as %1 rows").arg(read)));
+    } catch (const DbError &e) {
+        QVERIFY2(read > 0 && read < Rows, qPrintable(QString::number(read)));
+        QVERIFY(!e.databaseText().isEmpty());
+        QCOMPARE(e.statement(), sql);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], StationOption) == 0)
+        return runStation(QString::fromLocal8Bit(argv[2]));
+    TestDbConnection test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dbconnection.moc"

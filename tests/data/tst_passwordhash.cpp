@@ -1,9 +1,5 @@
-#include "data/AppConfig.h"
 #include "data/PasswordHash.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestPasswordHash : public QObject
@@ -25,8 +21,10 @@ private slots:
         QTest::newRow("NULL means empty password") << QString() << QString() << true;
         QTest::newRow("NULL refuses any typed text") << QString() << QStringLiteral("731") << false;
         QTest::newRow("hash of empty password") << PasswordHash::hash(QString(), 1000) << QString() << true;
-        QTest::newRow("tampered hash") << QString(hashed).replace(hashed.size() - 3, 1, QLatin1Char('A'))
-                                       << QStringLiteral("Secret'密码") << false;
+        // One character changed (to one it is not: the salt is random).
+        const QChar other = hashed.at(hashed.size() - 3) == u'A' ? QLatin1Char('B') : QLatin1Char('A');
+        QTest::newRow("tampered hash")
+            << QString(hashed).replace(hashed.size() - 3, 1, other) << QStringLiteral("Secret'密码") << false;
         QTest::newRow("broken iterations")
             << QStringLiteral("pbkdf2-sha256$x$AAAA$AAAA") << QString() << false;
     }
@@ -48,27 +46,6 @@ private slots:
         QVERIFY(first.size() <= 255); // fits 登陆表.密码
         QVERIFY(PasswordHash::verify(QStringLiteral("plumtree"), second));
         QVERIFY(!PasswordHash::isHashed(QStringLiteral("plumtree")));
-    }
-
-    void databasePasswordIsASetting()
-    {
-        QTemporaryDir dir;
-        AppConfig::setProgramDirOverride(dir.path());
-        qunsetenv("CARPARK_DB_PASSWORD");
-        QCOMPARE(AppConfig::databasePassword(), QStringLiteral("plumtreeok"));
-        QCOMPARE(AppConfig::loginPasswordPreset(), QStringLiteral("731"));
-
-        QFile ini(QDir(dir.path()).filePath(QStringLiteral("carpark.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[carpark]\ndb_password=from-ini\nlogin_password_preset=\n");
-        ini.close();
-        QCOMPARE(AppConfig::databasePassword(), QStringLiteral("from-ini"));
-        QCOMPARE(AppConfig::loginPasswordPreset(), QString());
-
-        qputenv("CARPARK_DB_PASSWORD", "from-env");
-        QCOMPARE(AppConfig::databasePassword(), QStringLiteral("from-env"));
-        qunsetenv("CARPARK_DB_PASSWORD");
-        AppConfig::setProgramDirOverride(QString());
     }
 };
 

@@ -380,7 +380,10 @@ void TestSchema::refusals()
             QVERIFY(actual.isNull());
     } else {
         QCOMPARE(rowCount(db, table), rowsBefore);
-        QVERIFY2(refusal.contains(QStringLiteral("CHECK constraint failed")), qPrintable(refusal));
+        // Text that is no date-time is refused before it reaches the engine.
+        QVERIFY2(refusal.contains(QStringLiteral("CHECK constraint failed"))
+                     || refusal.contains(QStringLiteral("不是有效的日期时间")),
+                 qPrintable(refusal));
         QVERIFY2(refusal.contains(column), qPrintable(refusal));
     }
 

@@ -136,6 +136,8 @@ private slots:
         QTest::newRow("free minutes empty") << 12 << QStringLiteral("停留超过") << QString();
         QTest::newRow("thirteenth row") << 14 << QStringLiteral("时间段") << QStringLiteral("8h");
         QTest::newRow("hours per day") << 0 << QStringLiteral("几小时算一天") << QStringLiteral("24小时");
+        // The row is there but empty: not the same as a missing row, which reads as 0.
+        QTest::newRow("hours per day empty") << 0 << QStringLiteral("几小时算一天") << QString();
     }
     void notANumberNamesTheSetting()
     {
@@ -158,6 +160,19 @@ private slots:
             QVERIFY(error.message().contains(value));
         }
         QCOMPARE(s.ticketHeader1, QStringLiteral("顶")); // loaded before the failure
+    }
+
+    void damagedTableFailsTheLoad()
+    {
+        // The loader walks every row of the table, and a damaged page among the
+        // rows after the thirteenth must not pass for the end of the table.
+        TestDatabase t(TestDatabase::WithInitialRows);
+        t.fill(QStringLiteral("设置表"), QStringLiteral("值"),
+               QStringLiteral("x || '%1'").arg(QString(100, u'x')), 5000);
+        t.damageTheMiddle();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY_THROWS_EXCEPTION(DbError, SettingsStore::load(t.db()));
     }
 
     void addNamedKeepsAnExistingValue()

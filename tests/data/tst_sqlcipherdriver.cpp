@@ -37,7 +37,19 @@ int count(Db &db, const QString &table)
     return db.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
 }
 
+// How a caller leaves a forward-only result before another station writes.
+enum class Reading
+{
+    PastTheEnd,
+    OntoTheLastRow,
+    OneRowLookup,
+    FinishedEarly,
+    PartlyRead
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Reading)
 
 class TestSqlCipherDriver : public QObject
 {
@@ -54,7 +66,8 @@ private slots:
     void scrollableNavigation();
     void forwardOnlyReading();
     void resultIsSteppedLazily();
-    void partlyReadResultDoesNotBlockOtherWriters();
+    void finishedResultHoldsNoLock_data();
+    void finishedResultHoldsNoLock();
     void insertIdAndRowsAffected_data();
     void insertIdAndRowsAffected();
     void recordNamesAndTypes_data();
@@ -351,30 +364,71 @@ void TestSqlCipherDriver::resultIsSteppedLazily()
     QCOMPARE(model.data(model.index(model.rowCount() - 1, 0)).toInt(), model.rowCount());
 }
 
-void TestSqlCipherDriver::partlyReadResultDoesNotBlockOtherWriters()
+void TestSqlCipherDriver::finishedResultHoldsNoLock_data()
 {
-    // A grid shows the first rows of a long list and keeps its query open; another
-    // station registering a vehicle meanwhile must still be able to write.
+    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<bool>("blocksWriters");
+
+    QTest::newRow("read past the end") << Reading::PastTheEnd << false;
+    QTest::newRow("standing on the last row") << Reading::OntoTheLastRow << false;
+    QTest::newRow("one-row lookup") << Reading::OneRowLookup << false;
+    QTest::newRow("finished after two rows") << Reading::FinishedEarly << false;
+    // What a list must not do between two events of its window: read pages instead.
+    QTest::newRow("left open after two rows") << Reading::PartlyRead << true;
+}
+
+void TestSqlCipherDriver::finishedResultHoldsNoLock()
+{
+    // With the rollback journal no station commits while another has a statement
+    // open on the file; an open statement shows as "database is locked" below.
+    QFETCH(Reading, reading);
+    QFETCH(bool, blocksWriters);
+
     TestDatabase t;
     t.db().execute(
         QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
                        "insert into 数据表(车牌号) select '京A' || x from c"));
-    QSqlQueryModel grid;
-    QSqlQuery scrollable(t.db().database());
-    QVERIFY(scrollable.exec(QStringLiteral("select * from 数据表 order by ID")));
-    grid.setQuery(std::move(scrollable));
-    QVERIFY(grid.canFetchMore());
-
     auto station = Db::open(t.path(), TestDatabase::password());
-    station->exec(QStringLiteral("PRAGMA busy_timeout = 1000"));
+    station->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+
+    const int last = reading == Reading::OntoTheLastRow ? 3 : reading == Reading::OneRowLookup ? 1 : 1000;
+    DbRows query = t.db().exec(QStringLiteral("select ID from 数据表 where ID <= :last order by ID"),
+                               {{QStringLiteral(":last"), last}});
+    int read = 0;
+    switch (reading) {
+    case Reading::PastTheEnd:
+        while (query.next())
+            ++read;
+        QCOMPARE(read, 1000);
+        break;
+    case Reading::OntoTheLastRow:
+    case Reading::OneRowLookup:
+        for (int i = 1; i <= last; ++i)
+            QVERIFY(query.next());
+        break;
+    case Reading::FinishedEarly:
+    case Reading::PartlyRead:
+        QVERIFY(query.next());
+        QVERIFY(query.next());
+        if (reading == Reading::FinishedEarly)
+            query.finish();
+        break;
+    }
+    if (reading != Reading::PastTheEnd && reading != Reading::FinishedEarly)
+        QCOMPARE(query.value(0).toInt(), reading == Reading::PartlyRead ? 2 : last);
+
+    QString error;
     try {
         station->execute(QStringLiteral("insert into 数据表(车牌号) values(:str1)"),
                          {{QStringLiteral(":str1"), QStringLiteral("京B00001")}});
     } catch (const DbError &e) {
-        QFAIL(qPrintable(QStringLiteral("the second connection could not write while a grid was open: ")
-                         + e.displayText()));
+        error = e.displayText();
     }
-    QCOMPARE(station->scalar(QStringLiteral("select count(*) from 数据表")).toInt(), 1001);
+    QVERIFY2(error.isEmpty() != blocksWriters, qPrintable(error));
+    if (blocksWriters)
+        QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
+    else
+        QVERIFY(!query.next()); // and the result ends where it did
 }
 
 void TestSqlCipherDriver::insertIdAndRowsAffected_data()

@@ -171,7 +171,7 @@ void tst_MainWindow::preparation()
                            QStringLiteral("2024-05-03 09:00:00"));
     ShellFixture::addVisit(w.f.db(), QStringLiteral("2024-05-03 08:00:00"));
     w.f.context.session().lastLoginTime = QStringLiteral("2024-05-01 08:00:00");
-    QSignalSpy clockIn(&w.form, &TForm1::clockInDue);
+    QSignalSpy prepared(&w.form, &TForm1::prepared);
     w.start();
 
     QVERIFY(w.f.prompter.shown.isEmpty());
@@ -196,7 +196,7 @@ void tst_MainWindow::preparation()
              QStringList({QStringLiteral("小车"), QStringLiteral("摩托"), QStringLiteral("大车")}));
     QCOMPARE(lists.units.size(), 3);
     QCOMPARE(lists.accounts, QStringList {QStringLiteral("admin")});
-    QCOMPARE(clockIn.count(), 1);
+    QCOMPARE(prepared.count(), 1);
 
     // The clock panel follows the clock every second.
     w.f.clock.advanceSeconds(5);
@@ -384,7 +384,7 @@ void tst_MainWindow::partsHearTheRunsMoments()
     // What the pages read when told is already in the context.
     int categoriesWhenTold = -1;
     QString operatorWhenTold;
-    connect(&w.form, &TForm1::clockInDue, this, [&] {
+    connect(&w.form, &TForm1::prepared, this, [&] {
         categoriesWhenTold = int(w.f.context.referenceLists().categories.size());
         operatorWhenTold = w.f.context.session().currentOperator;
     });
@@ -564,7 +564,7 @@ void tst_MainWindow::restoreOffer()
     auto *entry = new FakePart;
     w.form.setPage(Page::Entry, entry);
     QSignalSpy finished(&w.form, &TForm1::finished);
-    QSignalSpy clockIn(&w.form, &TForm1::clockInDue);
+    QSignalSpy prepared(&w.form, &TForm1::prepared);
     w.f.prompter.answers = {answer};
     w.start();
 
@@ -573,7 +573,7 @@ void tst_MainWindow::restoreOffer()
         // said, and nothing is copied.
         QCOMPARE(w.f.prompter.shown.size(), 1);
         QVERIFY(w.f.prompter.shown.first().text != RestoreOffer::question());
-        QCOMPARE(clockIn.count(), 0);
+        QCOMPARE(prepared.count(), 0);
         QCOMPARE(finished.count(), 0);
         QVERIFY(!QFile::exists(QDir(w.f.dir()).filePath(RestoreOffer::databaseFileName())));
         return;
@@ -585,7 +585,7 @@ void tst_MainWindow::restoreOffer()
     QCOMPARE(w.f.prompter.texts().mid(1),
              answer ? QStringList {RestoreOffer::restoredMessage()} : QStringList());
     // The preparation stops at the offer, whatever the answer.
-    QCOMPARE(clockIn.count(), 0);
+    QCOMPARE(prepared.count(), 0);
     QVERIFY(!entry->moments.contains(QStringLiteral("session ready")));
     QVERIFY(!entry->moments.contains(QStringLiteral("lists loaded")));
     QCOMPARE(w.text("welcomePanel"), QString());
@@ -607,7 +607,7 @@ void tst_MainWindow::startupTimerFiresOnce()
     // A message during the preparation (the clock-in may show one) waits for the
     // operator in an event loop of its own; the timer only starts after it.
     int firedDuringPreparation = -1;
-    connect(&w.form, &TForm1::clockInDue, this, [&] {
+    connect(&w.form, &TForm1::prepared, this, [&] {
         QTest::qWait(1300);
         firedDuringPreparation = int(fired.count());
     });

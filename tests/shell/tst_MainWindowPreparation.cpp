@@ -70,6 +70,14 @@ void tst_MainWindowPreparation::everyStepInOrder()
              QStringList({QStringLiteral("小车"), QStringLiteral("摩托"), QStringLiteral("大车")}));
     QCOMPARE(lists.units.size(), 3);
     QCOMPARE(lists.accounts, QStringList({QStringLiteral("admin"), QStringLiteral("clerk")}));
+    // Clocked in last: a new duty row, no message.
+    QVERIFY(f.context.session().onShift);
+    QVERIFY(result.clockInMessage.isEmpty());
+    QCOMPARE(f.db()
+                 .scalar(QStringLiteral("select 上班时间 from 上班表 where 操作员 = :o and 下班时间 is NULL"),
+                         {{QStringLiteral(":o"), QStringLiteral("admin")}})
+                 .toString(),
+             QStringLiteral("2024-05-03 14:07:09"));
 }
 
 void tst_MainWindowPreparation::firstFailureStops_data()
@@ -94,6 +102,8 @@ void tst_MainWindowPreparation::firstFailureStops_data()
     QTest::newRow("categories") << QStringList {QStringLiteral("drop table 类别表")} << Step::LoadCategories;
     QTest::newRow("units") << QStringList {QStringLiteral("drop table 单位表")} << Step::LoadUnits;
     QTest::newRow("accounts") << QStringList {QStringLiteral("drop table 登陆表")} << Step::LoadAccounts;
+    QTest::newRow("duty table gone: the clock-in")
+        << QStringList {QStringLiteral("drop table 上班表")} << Step::ClockIn;
 }
 
 // A failure ends the preparation at its step, with the database's text; what
@@ -127,6 +137,8 @@ void tst_MainWindowPreparation::firstFailureStops()
     if (failed != Step::LogLogin)
         QCOMPARE(ShellFixture::logRows(f.db()).size(), logged ? 1 : 0);
     QCOMPARE(f.context.referenceLists().categories.isEmpty(), !result.reached(Step::LoadCategories));
+    // The clock-in is the last step: whatever failed, the operator is not on shift.
+    QVERIFY(!f.context.session().onShift);
 }
 
 void tst_MainWindowPreparation::restoreOfferAnswers_data()

@@ -16,14 +16,24 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Switches a file to the write-ahead log, as earlier versions of the program kept
+// their files; the log is written back only when the last connection closes.
+void useWriteAheadLog(Db &db)
+{
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+    db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+}
+
 // A whole database under the backup's name, told apart by its lot name.
-void makeBackup(const QString &dir)
+void makeBackup(const QString &dir, bool writeAheadLog = false)
 {
     InitialContent content;
     content.lotName = QStringLiteral("备份停车场");
     std::unique_ptr<Db> backup
         = Db::createFile(QDir(dir).filePath(RestoreOffer::backupFileName()), TestDatabase::password());
     InitialData::populate(*backup, content);
+    if (writeAheadLog)
+        useWriteAheadLog(*backup);
 }
 
 } // namespace
@@ -87,13 +97,15 @@ void tst_RestoreOffer::offer()
     }
 }
 
-// A station that crashed leaves its write-ahead log beside the file; replayed onto
-// the backup it would mix the old file's pages into the restored one.
+// A station of an earlier version, which kept the file in write-ahead-log mode,
+// crashed and left its log beside the file; replayed onto a backup made by that
+// version it would mix the old file's pages into the restored one.
 void tst_RestoreOffer::staleWriteAheadLogIsDropped()
 {
     ShellFixture f;
     const QString database = QDir(f.dir()).filePath(RestoreOffer::databaseFileName());
-    makeBackup(f.dir());
+    makeBackup(f.dir(), true);
+    useWriteAheadLog(f.db());
     f.db().execute(QStringLiteral("update 设置表 set 值 = :v where ID = 23"),
                    {{QStringLiteral(":v"), QStringLiteral("崩溃前")}});
     const QByteArray log = bytesOf(database + QStringLiteral("-wal"));
@@ -106,6 +118,7 @@ void tst_RestoreOffer::staleWriteAheadLogIsDropped()
 
     f.prompter.answers = {true};
     QCOMPARE(RestoreOffer::run(f.context, f.dir()), RestoreOffer::Outcome::Restored);
+    QVERIFY(!QFile::exists(database + QStringLiteral("-wal")));
 
     std::unique_ptr<Db> reopened = Db::openFile(database, TestDatabase::password());
     QCOMPARE(reopened->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Clock.h"
+#include "common/Clock.h"
 
 // A clock the test sets and advances.
 class FakeClock final : public Clock

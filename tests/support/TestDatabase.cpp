@@ -4,6 +4,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -28,7 +30,7 @@ QString uriOf(const QString &name)
 
 std::unique_ptr<Db> adminConnection()
 {
-    return Db::openServer(serverUri(), TestDatabase::password());
+    return Db::openServer(serverUri(), qEnvironmentVariable("CARPARK_TEST_PG_PASSWORD"));
 }
 
 QString uniqueDatabaseName()
@@ -53,8 +55,11 @@ QString TestDatabase::password()
 
 QString TestDatabase::newTarget(const QString &name)
 {
-    if (!onServer())
-        return m_dir.filePath(name);
+    return onServer() ? newServerTarget() : m_dir.filePath(name);
+}
+
+QString TestDatabase::newServerTarget()
+{
     const QString database = uniqueDatabaseName();
     adminConnection()->execute(QStringLiteral("CREATE DATABASE %1").arg(database));
     m_serverDatabases.append(database);
@@ -94,4 +99,34 @@ void TestDatabase::reopen()
 {
     m_db.reset();
     m_db = Db::open(m_path, password());
+}
+
+void TestDatabase::fill(const QString &table, const QString &columns, const QString &values, int rows)
+{
+    m_db->execute(
+        QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
+                       "insert into %2(%3) select %4 from c")
+            .arg(rows)
+            .arg(Dialect::quoted(table), columns, values));
+}
+
+void TestDatabase::damageTheMiddle()
+{
+    if (onServer()) {
+        const qint64 backend = m_db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        adminConnection()->scalar(QStringLiteral("SELECT pg_terminate_backend(:pid)"),
+                                  {{QStringLiteral(":pid"), backend}});
+        return;
+    }
+    m_db.reset();
+    // 4096 bytes on a 4096 boundary hold at least one whole page of any size the
+    // engine uses here.
+    constexpr qint64 Block = 4096;
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.size() > 16 * Block);
+    QVERIFY(file.seek(file.size() / 2 / Block * Block));
+    QCOMPARE(file.write(QByteArray(Block, '\x5a')), Block);
+    file.close();
+    m_db = Db::openFile(m_path, password());
 }

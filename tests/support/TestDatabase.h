@@ -40,6 +40,18 @@ public:
     // A new, empty database of the run's engine beside this one (a file in this
     // folder, or a new server database dropped with this one): for copies.
     QString newTarget(const QString &name);
+    // A new, empty database on the test server whatever the run's engine (dropped
+    // with this one), for what moves between the engines.
+    QString newServerTarget();
+    // Inserts `rows` rows into `table`: `columns` ("a, b") take `values`, an
+    // expression list in which x counts the rows from 1 ("'京A' || x, 5").
+    void fill(const QString &table, const QString &columns, const QString &values, int rows);
+    // Closes the file, overwrites a block in its middle as a failing disk or a
+    // broken copy over the network would, and reopens it. The schema at the start
+    // of the file stays readable; a table that fills most of the file then fails
+    // part-way when it is read. On the server: the server ends the connection,
+    // as when it is restarted or the network drops.
+    void damageTheMiddle();
 
 private:
     QTemporaryDir m_dir;

@@ -1,13 +1,17 @@
-// carpark-db: creates and checks the program's encrypted database file.
+// carpark-db: creates, checks and copies the program's database.
 //
-//   carpark-db create PATH [--lot-name NAME] [--admin NAME] [--admin-password PW]
-//   carpark-db check PATH
+//   carpark-db create TARGET [--lot-name NAME] [--admin NAME] [--admin-password PW]
+//   carpark-db check TARGET
+//   carpark-db copy SOURCE TARGET
 //   carpark-db write-path-ini DIR DATABASE_PATH
 //
-// The database password comes from CARPARK_DB_PASSWORD or carpark.ini beside the
-// program (default "plumtreeok"); --home DIR names the program's folder.
+// A TARGET is an encrypted file's path or a server "postgresql://user@host:port/dbname".
+// The password of the file and of the server account comes from CARPARK_DB_PASSWORD
+// or carpark.ini beside the program (default "plumtreeok"), never from the command
+// line or the URI; --home DIR names the program's folder.
 
 #include "data/AppConfig.h"
+#include "data/DatabaseCopy.h"
 #include "data/Db.h"
 #include "data/InitialData.h"
 #include "data/PathIni.h"
@@ -32,17 +36,28 @@ QTextStream &err()
     return stream;
 }
 
+// A new, empty database: a file that does not exist yet, or a server database
+// without the program's tables. Throws DbError.
+std::unique_ptr<Db> newDatabase(const QString &target)
+{
+    if (!Db::isServerTarget(target) && QFileInfo::exists(target))
+        throw DbError(QStringLiteral("数据库文件已经存在，不会覆盖：%1").arg(target));
+    auto db = Db::create(target, AppConfig::databasePassword());
+    if (DatabaseCopy::holdsProgramTables(*db))
+        throw DbError(QStringLiteral("数据库里已经有停车场的数据表，不会覆盖：%1").arg(target));
+    return db;
+}
+
 int create(const QString &path, const InitialContent &content)
 {
-    if (QFileInfo::exists(path)) {
-        err() << QStringLiteral("数据库文件已经存在，不会覆盖：") << path << Qt::endl;
-        return 1;
-    }
+    bool made = false;
     try {
-        auto db = Db::createFile(path, AppConfig::databasePassword());
-        InitialData::populate(*db, content);
+        auto db = newDatabase(path);
+        made = true;
+        InitialData::populate(*db, content); // one transaction: on the server it leaves nothing behind
     } catch (const DbError &error) {
-        QFile::remove(path); // never leave a half-made file behind
+        if (made && !Db::isServerTarget(path))
+            QFile::remove(path); // never leave a half-made file behind
         err() << error.displayText() << Qt::endl;
         return 1;
     }
@@ -55,9 +70,12 @@ int create(const QString &path, const InitialContent &content)
 int check(const QString &path)
 {
     try {
-        auto db = Db::openFile(path, AppConfig::databasePassword());
-        out() << QStringLiteral("引擎：SQLCipher ")
-              << db->scalar(QStringLiteral("PRAGMA cipher_version")).toString() << Qt::endl;
+        auto db = Db::open(path, AppConfig::databasePassword());
+        out() << QStringLiteral("引擎：") << db->dialect().name() << QLatin1Char(' ')
+              << db->scalar(Db::isServerTarget(path) ? QStringLiteral("SHOW server_version")
+                                                     : QStringLiteral("PRAGMA cipher_version"))
+                     .toString()
+              << Qt::endl;
         int missing = 0;
         for (const TableDef &table : Schema::tables()) {
             if (!db->dialect().tableExists(*db, table.name)) {
@@ -86,6 +104,44 @@ int check(const QString &path)
     }
 }
 
+int copy(const QString &sourceTarget, const QString &targetTarget)
+{
+    bool made = false;
+    try {
+        auto source = Db::open(sourceTarget, AppConfig::databasePassword());
+        auto target = newDatabase(targetTarget);
+        made = true;
+        QString current;
+        const DatabaseCopy::Result result
+            = DatabaseCopy::copy(*source, *target, [&](const QString &table, qint64 done, qint64 total) {
+                  if (table != current && !current.isEmpty())
+                      err() << Qt::endl;
+                  current = table;
+                  err() << QStringLiteral("\r复制 %1：%2 / %3 行").arg(table).arg(done).arg(total)
+                        << Qt::flush;
+              });
+        err() << Qt::endl;
+        for (const DatabaseCopy::TableCount &count : result.counts) {
+            out() << count.table << QStringLiteral("：源 ") << count.source << QStringLiteral(" 行，目标 ")
+                  << count.target << QStringLiteral(" 行") << (count.source == count.target ? "" : "  ✗")
+                  << Qt::endl;
+        }
+        out() << QStringLiteral("数据表总额：源 ") << result.sourceTotal << QStringLiteral("，目标 ")
+              << result.targetTotal << Qt::endl;
+        if (!result.matches()) {
+            err() << QStringLiteral("复制后的行数或总额不一致！") << Qt::endl;
+            return 2;
+        }
+        out() << QStringLiteral("复制完成。") << Qt::endl;
+        return 0;
+    } catch (const DbError &error) {
+        if (made && !Db::isServerTarget(targetTarget))
+            QFile::remove(targetTarget);
+        err() << Qt::endl << error.displayText() << Qt::endl;
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -96,8 +152,10 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("停车场收费系统数据库工具"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("create | check | write-path-ini"));
-    parser.addPositionalArgument(QStringLiteral("args"), QStringLiteral("PATH, or DIR DATABASE_PATH"));
+                                 QStringLiteral("create | check | copy | write-path-ini"));
+    parser.addPositionalArgument(QStringLiteral("args"),
+                                 QStringLiteral("TARGET, SOURCE TARGET, or DIR DATABASE_PATH "
+                                                "(TARGET: file path or postgresql://user@host:port/dbname)"));
     const InitialContent defaults;
     QCommandLineOption lotName(QStringLiteral("lot-name"), QStringLiteral("停车场名字"),
                                QStringLiteral("NAME"), defaults.lotName);
@@ -125,6 +183,8 @@ int main(int argc, char *argv[])
     }
     if (command == u"check" && args.size() == 2)
         return check(args.at(1));
+    if (command == u"copy" && args.size() == 3)
+        return copy(args.at(1), args.at(2));
     if (command == u"write-path-ini" && args.size() == 3) {
         try {
             PathIni::write(args.at(1), args.at(2));
