@@ -1,8 +1,10 @@
 #include "common/Clock.h"
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
+#include "records/TShowSQLTable.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
+#include "shell/ShellRequests.h"
 #include "shell/SingleInstance.h"
 #include "shell/SystemClockSetter.h"
 #include "shell/TChangePWSForm.h"
@@ -61,10 +63,13 @@ int main(int argc, char *argv[])
     TLoginForm loginWindow(context, mainWindow, clockSync);
     TLogForm logWindow(context);
     TChangePWSForm passwordWindow(context);
+    TShowSQLTable queryResultWindow(context);
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
     mainWindow.setPasswordWindow(&passwordWindow);
     mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
 
+    QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
+                     &TShowSQLTable::showQuery);
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
