@@ -322,55 +322,80 @@ DbPage Db::page(const DbPageQuery &request, const DbPage *after) const
     const bool sorted = !request.sortColumn.isEmpty() && request.sortColumn != request.keyColumn;
     const QString sort = sorted ? Dialect::quoted(request.sortColumn) : QString();
     const QString beyond = request.descending ? QStringLiteral("<") : QStringLiteral(">");
-    SqlParams params = request.params;
-    QString condition;
-    if (after) {
-        params.append({QStringLiteral(":pageKey"), after->lastKey});
-        const QString byKey = QStringLiteral("%1 %2 :pageKey").arg(key, beyond);
-        if (!sorted) {
-            condition = byKey;
+    const QString direction = request.descending ? QStringLiteral(" DESC") : QString();
+
+    // The list in its order is read as stretches, each a plain condition and an
+    // order that an index serves: NULL sorts lowest, so the rows without a sort
+    // value come first ascending and last descending, and are read on their own.
+    // Past the previous page a row value "(sort, key) < (:s, :k)" keeps the
+    // engine walking the index from where it stopped.
+    struct Stretch
+    {
+        QString condition;
+        SqlParams params;
+        QString order;
+    };
+    QList<Stretch> stretches;
+    const QString byKey = key + direction;
+    const QString bySortAndKey = sort + direction + QStringLiteral(", ") + byKey;
+    const SqlParams keyParam
+        = after ? SqlParams {{QStringLiteral(":pageKey"), after->lastKey}} : SqlParams {};
+    const QString pastKey = QStringLiteral("%1 %2 :pageKey").arg(key, beyond);
+    if (!sorted) {
+        stretches.append({after ? pastKey : QString(), keyParam, byKey});
+    } else {
+        const QString nulls = QStringLiteral("%1 IS NULL").arg(sort);
+        const QString values = QStringLiteral("%1 IS NOT NULL").arg(sort);
+        const Stretch nullRows {nulls, {}, byKey};
+        const Stretch valueRows {values, {}, bySortAndKey};
+        if (!after) {
+            stretches = request.descending ? QList<Stretch> {valueRows, nullRows}
+                                           : QList<Stretch> {nullRows, valueRows};
         } else if (after->lastSort.isNull()) {
-            // NULL sorts lowest: before every value ascending, after every value descending.
-            condition = request.descending
-                ? QStringLiteral("(%1 IS NULL AND %2)").arg(sort, byKey)
-                : QStringLiteral("((%1 IS NULL AND %2) OR %1 IS NOT NULL)").arg(sort, byKey);
+            stretches.append({nulls + QStringLiteral(" AND ") + pastKey, keyParam, byKey});
+            if (!request.descending)
+                stretches.append(valueRows);
         } else {
-            params.append({QStringLiteral(":pageSort"), after->lastSort});
-            condition = QStringLiteral("(%1 %2 :pageSort OR (%1 = :pageSort AND %3)%4)")
-                            .arg(sort, beyond, byKey,
-                                 request.descending ? QStringLiteral(" OR %1 IS NULL").arg(sort) : QString());
+            SqlParams both = keyParam;
+            both.append({QStringLiteral(":pageSort"), after->lastSort});
+            stretches.append({QStringLiteral("(%1, %2) %3 (:pageSort, :pageKey)").arg(sort, key, beyond),
+                              both, bySortAndKey});
+            if (request.descending)
+                stretches.append(nullRows);
         }
     }
-    // The list's own statement stays whole inside; both engines flatten it, so the
-    // condition and the order still use the key's index.
-    QString sql = QStringLiteral("SELECT * FROM (%1) page_rows").arg(request.select);
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condition;
-    QStringList order;
-    if (sorted)
-        order.append(m_dialect->orderNullsLow(sort, request.descending));
-    order.append(request.descending ? key + QStringLiteral(" DESC") : key);
-    sql = m_dialect->limit(sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")),
-                           request.rows);
 
     DbPage page;
-    DbRows rows = exec(sql, params);
     int keyIndex = -1;
     int sortIndex = -1;
-    while (rows.next()) {
-        if (keyIndex < 0) {
-            const QSqlRecord record = rows.record();
-            keyIndex = record.indexOf(request.keyColumn);
-            sortIndex = sorted ? record.indexOf(request.sortColumn) : -1;
-            if (keyIndex < 0 || (sorted && sortIndex < 0))
-                throw DbError(QStringLiteral("分页查询必须选出排序列"), {}, sql);
+    for (const Stretch &stretch : std::as_const(stretches)) {
+        const int wanted = request.rows - int(page.rows.size());
+        if (wanted <= 0)
+            break;
+        // The list's own statement stays whole inside; both engines flatten it, so
+        // the condition and the order still use the indexes.
+        QString sql = QStringLiteral("SELECT * FROM (%1) page_rows").arg(request.select);
+        if (!stretch.condition.isEmpty())
+            sql += QStringLiteral(" WHERE ") + stretch.condition;
+        sql = m_dialect->limit(sql + QStringLiteral(" ORDER BY ") + stretch.order, wanted);
+        SqlParams params = request.params;
+        params.append(stretch.params);
+        DbRows rows = exec(sql, params);
+        while (rows.next()) {
+            if (keyIndex < 0) {
+                const QSqlRecord record = rows.record();
+                keyIndex = record.indexOf(request.keyColumn);
+                sortIndex = sorted ? record.indexOf(request.sortColumn) : -1;
+                if (keyIndex < 0 || (sorted && sortIndex < 0))
+                    throw DbError(QStringLiteral("分页查询必须选出排序列"), {}, sql);
+            }
+            QVariantList values;
+            const int columns = rows.columnCount();
+            values.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                values.append(rows.value(i));
+            page.rows.append(values);
         }
-        QVariantList values;
-        const int columns = rows.columnCount();
-        values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            values.append(rows.value(i));
-        page.rows.append(values);
     }
     if (!page.rows.isEmpty()) {
         page.lastKey = page.rows.last().at(keyIndex);

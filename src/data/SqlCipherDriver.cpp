@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr qint64 BusyTimeoutMs = 10000;
+// Longer than a station ever holds the file: a waiting gate shows a pause, not an
+// error, however busy its neighbours are.
+constexpr qint64 BusyTimeoutMs = 30000;
 
 // Called while another station holds the lock this one needs. SQLite's own
 // timeout naps up to 100 ms between tries, and stations that write in quick
