@@ -9,6 +9,7 @@
 // or an existing, possibly empty server database) is filled only when it holds
 // fewer visits than asked; its password is CARPARK_DB_PASSWORD.
 
+#include "MedianTime.h"
 #include "data/Db.h"
 #include "data/Schema.h"
 #include "records/GridModel.h"
@@ -49,19 +50,6 @@ std::pair<double, double> residentMiB()
         }
     }
     return {rss, peak};
-}
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 // Visits spread over three years, the last 300 still in the lot; one statement

@@ -7,6 +7,7 @@
 //
 // The server's password comes from CARPARK_DB_PASSWORD; its database must be empty.
 
+#include "MedianTime.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
 #include "data/Schema.h"
@@ -27,19 +28,6 @@ QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
-}
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 void fill(Db &db, int visits, const QDateTime &now)
