@@ -1,6 +1,7 @@
 #include "records/CompoundFile.h"
 
 #include "data/DbError.h"
+#include "records/LittleEndian.h"
 #include "records/TableWriter.h"
 
 #include <QByteArray>
@@ -20,19 +21,8 @@ constexpr quint32 EndOfChain = 0xFFFFFFFE;
 constexpr quint32 FreeSector = 0xFFFFFFFF;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 
-void put16(QByteArray &bytes, quint16 value)
-{
-    char raw[2];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-
-void put32(QByteArray &bytes, quint32 value)
-{
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
+using LittleEndian::put16;
+using LittleEndian::put32;
 
 QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size)
 {

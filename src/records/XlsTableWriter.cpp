@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "records/CompoundFile.h"
+#include "records/LittleEndian.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -40,19 +41,8 @@ void put8(QByteArray &bytes, quint8 value)
     bytes.append(char(value));
 }
 
-void put16(QByteArray &bytes, quint16 value)
-{
-    char raw[2];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-
-void put32(QByteArray &bytes, quint32 value)
-{
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
+using LittleEndian::put16;
+using LittleEndian::put32;
 
 void putDouble(QByteArray &bytes, double value)
 {
