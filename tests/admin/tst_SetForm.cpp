@@ -77,6 +77,7 @@ private slots:
     void someBoxesActAtOnce();
     void devicesSaveStoresTheBasicTabToo();
     void chargingSave();
+    void failingSaveShowsTheDatabaseText();
     void closingHidesAndKeepsTheBoxes();
     void accountsTab();
     void unitsTab();
@@ -319,6 +320,17 @@ void TestSetForm::chargingSave()
     QCOMPARE(w.setting(QStringLiteral("时间段")), QStringLiteral("8"));
     QCOMPARE(w.setting(QStringLiteral("计费方式")), QStringLiteral("按时间段基价时价日价"));
     QCOMPARE(w.setting(QStringLiteral("车辆进场刷卡不读取历史记录")), QStringLiteral("否"));
+}
+
+void TestSetForm::failingSaveShowsTheDatabaseText()
+{
+    Window w;
+    w.open();
+    w.f.db().execute(QStringLiteral("drop table 设置表"));
+    w.click("saveBasicButton");
+    QCOMPARE(w.f.prompter.shown.size(), 1);
+    QCOMPARE(w.f.prompter.shown.first().kind, QStringLiteral("warn"));
+    QVERIFY2(w.f.prompter.lastText().contains(QStringLiteral("设置表")), qPrintable(w.f.prompter.lastText()));
 }
 
 void TestSetForm::closingHidesAndKeepsTheBoxes()
