@@ -2,8 +2,7 @@
 
 #include "charging/WholeNumber.h"
 #include "data/DateTimeText.h"
-#include "data/DbError.h"
-#include "data/Dialect.h"
+#include "data/Db.h"
 
 namespace RecordQueries {
 
@@ -81,8 +80,9 @@ QList<GridFooter> footers()
             GridFooter::sum(QStringLiteral("总额")), GridFooter::sum(QStringLiteral("免收金额"))};
 }
 
-GridQuery query(const Dialect &dialect, const Request &request)
+GridQuery query(const Db &db, const Request &request)
 {
+    const Dialect &dialect = db.dialect();
     const QString mode = request.mode.trimmed();
     const QString value = request.value.trimmed();
     const QString select = selectList();
@@ -121,12 +121,24 @@ GridQuery query(const Dialect &dialect, const Request &request)
     // text from the operator, and as a column name it could change the statement.
     if (!columnModes().contains(mode))
         throw DbError(unknownModeMessage(mode));
-    return newestFirst(
-        dialect.limit(select + QStringLiteral(" where ")
-                          + dialect.containsLike(Dialect::quoted(mode), QStringLiteral(":str1"))
-                          + QStringLiteral(" order by ID DESC"),
-                      ColumnSearchCap),
-        {{QStringLiteral(":str1"), Dialect::likePattern(value)}});
+    // A search for a part of a value reads the whole table; it is done once, here,
+    // and the IDs found are kept, so that the grid's count, pages and sums look
+    // rows up by key instead of searching again for each of them.
+    const QString matches = Dialect::quoted(matchTable());
+    db.execute(
+        QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 (ID bigint PRIMARY KEY)").arg(matches));
+    db.execute(QStringLiteral("DELETE FROM %1").arg(matches));
+    db.execute(dialect.limit(QStringLiteral("INSERT INTO %1 SELECT ID FROM 数据表 WHERE ").arg(matches)
+                                 + dialect.containsLike(Dialect::quoted(mode), QStringLiteral(":str1"))
+                                 + QStringLiteral(" ORDER BY ID DESC"),
+                             ColumnSearchCap),
+               {{QStringLiteral(":str1"), Dialect::likePattern(value)}});
+    return newestFirst(select + QStringLiteral(" where ID in (select ID from %1)").arg(matches));
+}
+
+QString matchTable()
+{
+    return QStringLiteral("记录查询结果");
 }
 
 QString countText(qint64 rows)

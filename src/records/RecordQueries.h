@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
-class Dialect;
+class Db;
 
 // The record browser's queries over 数据表: the query modes, the statement each
 // one runs, its window, order and cap, and the texts around the list. The page
@@ -54,10 +54,15 @@ struct Request
     QDate to; // the window ends at 00:00 of this day
 };
 
-// The statement of `request`'s mode for the paged grid. Throws DbError with
-// unknownModeMessage() for a typed mode that is no column mode, and with
-// notASerialNumberMessage() when mode "流水号" is given no whole number.
-GridQuery query(const Dialect &dialect, const Request &request);
+// The statement of `request`'s mode for the paged grid. A column search finds
+// its rows here, at once (see matchTable()). Throws DbError with
+// unknownModeMessage() for a typed mode that is no column mode, with
+// notASerialNumberMessage() when mode "流水号" is given no whole number, and
+// with the database's text.
+GridQuery query(const Db &db, const Request &request);
+// Where a column search keeps the IDs it found: a temporary table of the
+// connection, so every station and every run has its own.
+QString matchTable();
 
 // "记录总数[ " + rows + " ]"
 QString countText(qint64 rows);

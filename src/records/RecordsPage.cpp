@@ -184,7 +184,7 @@ void RecordsPage::sessionReady()
     // columns to arrange.
     try {
         GridQuery none = RecordQueries::query(
-            m_context.db().dialect(), {RecordQueries::AllMode.toString(), {}, m_from->date(), m_to->date()});
+            m_context.db(), {RecordQueries::AllMode.toString(), {}, m_from->date(), m_to->date()});
         none.select += QStringLiteral(" where 1 = 0");
         m_grid->model().setQuery(m_context.db(), none, RecordQueries::footers());
         showColumns();
@@ -221,8 +221,7 @@ void RecordsPage::runQuery()
         const Db &db = m_context.db();
         model.setQuery(
             db,
-            RecordQueries::query(db.dialect(),
-                                 {m_mode->currentText(), m_value->text(), m_from->date(), m_to->date()}),
+            RecordQueries::query(db, {m_mode->currentText(), m_value->text(), m_from->date(), m_to->date()}),
             RecordQueries::footers());
         m_count->setText(RecordQueries::countText(model.totalRows()));
     } catch (const DbError &error) {

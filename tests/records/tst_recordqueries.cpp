@@ -53,7 +53,7 @@ void addVisits(Db &db)
 IdList listed(Db &db, const RecordQueries::Request &request)
 {
     PagedTable table(7); // pages smaller than the results, so paging is part of the test
-    table.open(db, RecordQueries::query(db.dialect(), request), RecordQueries::footers());
+    table.open(db, RecordQueries::query(db, request), RecordQueries::footers());
     const int serial = table.columnIndex(RecordQueries::SerialColumn.toString());
     IdList ids;
     for (qint64 r = 0; r < table.rowCount(); ++r)
@@ -170,7 +170,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase database;
         try {
-            RecordQueries::query(database.db().dialect(), {mode, value, From, Today});
+            RecordQueries::query(database.db(), {mode, value, From, Today});
             QFAIL("the mode was accepted");
         } catch (const DbError &error) {
             QCOMPARE(error.message(), message);
@@ -183,8 +183,7 @@ private slots:
         addVisits(database.db());
         database.db().execute(QStringLiteral("update 数据表 set 免收金额 = 4 where ID in (1, 2)"));
         PagedTable table;
-        table.open(database.db(),
-                   RecordQueries::query(database.db().dialect(), {u"已离开车辆"_qs, {}, From, Today}),
+        table.open(database.db(), RecordQueries::query(database.db(), {u"已离开车辆"_qs, {}, From, Today}),
                    RecordQueries::footers());
         table.readSums();
         QCOMPARE(table.footerText(table.columnIndex(u"流水号"_qs)), u"合计："_qs);
