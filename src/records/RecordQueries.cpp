@@ -103,11 +103,21 @@ GridQuery query(const Db &db, const Request &request)
                            window(request));
     }
     if (mode == RecentMode) {
-        // The 50 latest exits, latest first; rows without an exit sort lowest.
+        // The 50 latest exits, latest first. Rows without an exit sort lowest, so
+        // they fill up the 50 only where fewer vehicles have left. Each part is
+        // read on its own in an order the exit-time index serves (an order with
+        // the NULLs placed by hand would sort every visit on the server).
+        const int cap = RecentExitsCap;
+        const QString exits = dialect.limit(
+            select + QStringLiteral(" where 离开时间 is not null order by 离开时间 DESC, ID DESC"), cap);
+        const QString inLot
+            = dialect.limit(select + QStringLiteral(" where 离开时间 is null order by ID DESC"), cap);
         GridQuery recent = newestFirst(dialect.limit(
-            select + QStringLiteral(" order by ") + dialect.orderNullsLow(QStringLiteral("离开时间"), true)
-                + QStringLiteral(", ID DESC"),
-            RecentExitsCap));
+            QStringLiteral(
+                "select * from (select * from (%1) exits union all select * from (%2) in_lot) recent "
+                "order by %3, %4 DESC")
+                .arg(exits, inLot, dialect.orderNullsLow(QStringLiteral("离开时间"), true), SerialColumn),
+            cap));
         recent.sortColumn = QStringLiteral("离开时间");
         return recent;
     }
