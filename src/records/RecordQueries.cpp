@@ -138,11 +138,30 @@ GridQuery query(const Db &db, const Request &request)
     db.execute(
         QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 (ID bigint PRIMARY KEY)").arg(matches));
     db.execute(QStringLiteral("DELETE FROM %1").arg(matches));
-    db.execute(dialect.limit(QStringLiteral("INSERT INTO %1 SELECT ID FROM 数据表 WHERE ").arg(matches)
-                                 + dialect.containsLike(Dialect::quoted(mode), QStringLiteral(":str1"))
-                                 + QStringLiteral(" ORDER BY ID DESC"),
-                             ColumnSearchCap),
-               {{QStringLiteral(":str1"), Dialect::likePattern(value)}});
+    // Read first and written afterwards: the server searches with several workers
+    // in a plain SELECT, never in an INSERT ... SELECT.
+    DbRows found
+        = db.exec(dialect.limit(QStringLiteral("SELECT ID FROM 数据表 WHERE ")
+                                    + dialect.containsLike(Dialect::quoted(mode), QStringLiteral(":str1"))
+                                    + QStringLiteral(" ORDER BY ID DESC"),
+                                ColumnSearchCap),
+                  {{QStringLiteral(":str1"), Dialect::likePattern(value)}});
+    QList<qint64> ids;
+    while (found.next())
+        ids.append(integerOf(found.value(0), QStringLiteral("ID")));
+    // The file takes at most 999 bound values a statement.
+    constexpr qsizetype PerInsert = 500;
+    for (qsizetype first = 0; first < ids.size(); first += PerInsert) {
+        QStringList values;
+        SqlParams params;
+        for (qsizetype k = first; k < qMin(first + PerInsert, ids.size()); ++k) {
+            const QString name = QStringLiteral(":k%1").arg(k - first);
+            values.append(QLatin1Char('(') + name + QLatin1Char(')'));
+            params.append({name, ids.at(k)});
+        }
+        db.execute(QStringLiteral("INSERT INTO %1 (ID) VALUES ").arg(matches) + values.join(QLatin1Char(',')),
+                   params);
+    }
     return newestFirst(select + QStringLiteral(" where ID in (select ID from %1)").arg(matches));
 }
 
