@@ -38,3 +38,14 @@ Parsed parse(QStringView text)
 }
 
 } // namespace WholeNumber
+
+bool Is_Number(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}

@@ -22,3 +22,7 @@ struct Parsed
 Parsed parse(QStringView text);
 
 } // namespace WholeNumber
+
+// The digit test the corrections ask of an answer before anything is written: a
+// non-empty text of the digits "0" to "9" only (no sign, no blank, no hyphen).
+bool Is_Number(QStringView text);

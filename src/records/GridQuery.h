@@ -17,6 +17,9 @@ struct GridQuery
     // is found by counting rows from the start, which only suits short results.
     QString keyColumn;
     bool descending = false; // the order before any title is clicked
+    // Sorted by this column first (then by the key) before any title is clicked;
+    // empty: by the key alone.
+    QString sortColumn;
 };
 
 // A column of the result as the grid shows it.

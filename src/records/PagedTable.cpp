@@ -58,6 +58,11 @@ void PagedTable::open(const Db &db, const GridQuery &query, const QList<GridFoot
         }
         m_db = &db;
         m_descending = query.descending;
+        if (!query.sortColumn.isEmpty()) {
+            m_sortColumn = columnIndex(query.sortColumn);
+            if (m_sortColumn < 0)
+                throw DbError(QStringLiteral("查询结果中没有列“%1”").arg(query.sortColumn), {}, query.select);
+        }
         readCount();
     } catch (...) {
         close();

@@ -18,6 +18,13 @@ signals:
     // Show the rows of `sql`, run with `params`, in the query result window
     // under `title`. The statement is one the program built; values are bound.
     void queryResultRequested(const QString &title, const QString &sql, const SqlParams &params);
+    // Show the combined query window as it was left.
+    void combinedQueryRequested();
+    // Show the combined query window under `title` (the record list's "收费统计表"
+    // and "月份统计表" items), which it keeps until a request names another.
+    void combinedQueryTitled(const QString &title);
+    // Bring the release page to the front with the visit `serialNo` (the 数据表 ID) loaded.
+    void releaseRequested(const QString &serialNo);
     // The run is over: the main window closes, which ends the program.
     void mainWindowCloseRequested();
     // The administration's operations, started from the menu and the settings

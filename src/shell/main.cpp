@@ -2,6 +2,7 @@
 #include "common/Clock.h"
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
+#include "records/RecordsPage.h"
 #include "records/TShowSQLTable.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
@@ -13,6 +14,7 @@
 #include "shell/TLogForm.h"
 #include "shell/TLoginForm.h"
 #include "shifts/SettlementPage.h"
+#include "shifts/ShiftRecordsPage.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/QtTranslation.h"
 
@@ -71,9 +73,16 @@ int main(int argc, char *argv[])
     mainWindow.setPasswordWindow(&passwordWindow);
     loginWindow.setPasswordWindow(&passwordWindow);
     mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
+    auto *recordsPage = new RecordsPage(context);
+    mainWindow.setPage(TForm1::Page::Records, recordsPage);
+    mainWindow.setPage(TForm1::Page::SettlementRecords,
+                       new ShiftRecordsPage(context, ShiftRecordsPage::Kind::Settlements));
+    mainWindow.setPage(TForm1::Page::DutyRecords,
+                       new ShiftRecordsPage(context, ShiftRecordsPage::Kind::Duties));
 
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
+    QObject::connect(&mainWindow, &TForm1::closing, recordsPage, &RecordsPage::saveLayout);
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
