@@ -1,3 +1,5 @@
+#include "cards/TMemberForm.h"
+#include "cards/TZThuman_Form.h"
 #include "common/Clock.h"
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
@@ -64,12 +66,18 @@ int main(int argc, char *argv[])
     TLogForm logWindow(context);
     TChangePWSForm passwordWindow(context);
     TShowSQLTable queryResultWindow(context);
+    TMemberForm cardWindow(context);
+    TZThuman_Form pasteWindow(context);
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
+    mainWindow.setWindow(Navigation::Target::MonthlyCards, &cardWindow);
+    mainWindow.setWindow(Navigation::Target::PasteImport, &pasteWindow);
     mainWindow.setPasswordWindow(&passwordWindow);
     mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
 
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
+    QObject::connect(&cardWindow, &TMemberForm::cardsChanged, &mainWindow, &TForm1::showExpiringCards);
+    QObject::connect(&pasteWindow, &TZThuman_Form::cardsChanged, &mainWindow, &TForm1::showExpiringCards);
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
