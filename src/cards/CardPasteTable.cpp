@@ -1,5 +1,7 @@
 #include "cards/CardPasteTable.h"
 
+#include "data/BoundValues.h"
+#include "data/DateTimeText.h"
 #include "data/Db.h"
 
 #include <QJsonArray>
@@ -75,6 +77,13 @@ void CardPasteTable::store(Row &row)
         m_db.execute(QStringLiteral("insert into 月卡表(%1) values(%2)")
                          .arg(names.join(u','), placeholders.join(u',')),
                      params);
+    }
+    // The grid shows what the database holds: "080" as 80, "2024-6-3" as its midnight.
+    const TableDef &table = Schema::table(u"月卡表");
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (!row.cells.at(column).isEmpty())
+            row.cells[column] = DateTimeText::fromVariant(
+                BoundValues::toStored(row.cells.at(column), *table.column(names.at(column))));
     }
     row.stored = true;
     row.storedCard = row.cells.at(CardNo);

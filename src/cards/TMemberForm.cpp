@@ -122,7 +122,7 @@ TMemberForm::TMemberForm(ShellContext &context, QWidget *parent)
            QStringLiteral("缴费记录"), QStringLiteral("余额充值"), QStringLiteral("余额明细")};
     for (int i = 0; i < names.size(); ++i)
         m_treePages.insert(new QTreeWidgetItem(root, {names.at(i)}), i);
-    m_tree->setMinimumWidth(150);
+    m_tree->setMinimumWidth(130);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (m_treePages.contains(item))
             showPage(Page(m_treePages.value(item)));
@@ -142,6 +142,7 @@ TMemberForm::TMemberForm(ShellContext &context, QWidget *parent)
     splitter->addWidget(m_pages);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
+    splitter->setSizes({150, 1090});
 
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("cardStatus"));
@@ -153,7 +154,7 @@ TMemberForm::TMemberForm(ShellContext &context, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(splitter, 1);
     layout->addWidget(status);
-    resize(980, 620);
+    resize(1240, 680);
 }
 
 TMemberForm::~TMemberForm() = default;
@@ -463,6 +464,15 @@ void TMemberForm::showList(GridView &grid, const GridQuery &query, const QList<G
     const int key = grid.model().columnIndex(CardLists::KeyColumn.toString());
     if (key >= 0)
         grid.setColumnHidden(key, true);
+    // Times and amounts read whole: each column as wide as what the first screen
+    // shows, once the footer has its sums (its cells follow the titles from then on).
+    QMetaObject::invokeMethod(
+        &grid,
+        [&grid] {
+            grid.table()->resizeColumnsToContents();
+            grid.applyColumnLayout(grid.columnLayout());
+        },
+        Qt::QueuedConnection);
 }
 
 void TMemberForm::refreshList(GridView &grid)

@@ -58,6 +58,9 @@ TZThuman_Form::TZThuman_Form(ShellContext &context, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setAlternatingRowColors(true);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The date and time in one line; the other columns share what is left.
+    m_grid->horizontalHeader()->setSectionResizeMode(CardPasteTable::Expiry, QHeaderView::ResizeToContents);
+    m_grid->setWordWrap(false);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_footer->setObjectName(QStringLiteral("pasteFooter"));
     m_footer->setFrameStyle(QFrame::Panel | QFrame::Sunken);

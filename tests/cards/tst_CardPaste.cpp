@@ -119,7 +119,16 @@ void TestCardPaste::placement()
     }
     table.sort();
     QCOMPARE(stored(db), table);
-    QCOMPARE(grid.rowCount(), table.size());
+    // The grid shows what is stored.
+    QStringList shown;
+    for (const CardPasteTable::Row &r : grid.rows()) {
+        QStringList cells;
+        for (const QString &cell : r.cells)
+            cells.append(cell.isEmpty() ? QStringLiteral("∅") : cell);
+        shown.append(cells.join(u','));
+    }
+    shown.sort();
+    QCOMPARE(shown, table);
 }
 
 void TestCardPaste::clipboardForms_data()
