@@ -3,6 +3,7 @@
 // from the clipboard at the current cell; the main window's menu item and reminder.
 
 #include "CardFixture.h"
+#include "records/WhenShown.h"
 
 #include "cards/CardPasteTable.h"
 #include "cards/MonthlyCards.h"
@@ -18,13 +19,22 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -70,6 +80,7 @@ private slots:
     void doubleClickRenews();
     void rechargeFromTheKeyboard();
     void reminderItem();
+    void exportChosenFields();
     void pasteFromTheClipboard();
     void mainWindowMenuAndReminder();
 };
@@ -200,6 +211,60 @@ void TestCardWindows::reminderItem()
     w.edit("searchValue")->setText(QStringLiteral("粤S1"));
     QTest::keyClick(w.edit("searchValue"), Qt::Key_Return);
     QCOMPARE(w.rows("cardList"), 1);
+}
+
+// The field choice, then the save dialog with its own title, filter and proposed
+// name; the workbook read back by an independent reader holds the chosen columns.
+void TestCardWindows::exportChosenFields()
+{
+    CardWindow w;
+    w.form.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cards"));
+    QFile old(path + QStringLiteral(".xls"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QString fieldsTitle;
+    QString saveTitle;
+    QString proposed;
+    QStringList filters;
+    whenShown<QDialog>([&](QDialog *dialog) {
+        fieldsTitle = dialog->windowTitle();
+        auto *fields = dialog->findChild<QListWidget *>(QStringLiteral("exportFieldList"));
+        fields->findItems(QStringLiteral("电话"), Qt::MatchExactly).first()->setCheckState(Qt::Unchecked);
+        whenShown<QFileDialog>([&](QFileDialog *save) {
+            saveTitle = save->windowTitle();
+            proposed = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            filters = save->nameFilters();
+            save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog *>(save)->accept();
+        });
+        dialog->accept();
+    });
+    w.click("exportCardsButton");
+    QCOMPARE(fieldsTitle, QStringLiteral("导出字段选定"));
+    QCOMPARE(saveTitle, QStringLiteral("保存为"));
+    QCOMPARE(proposed, QStringLiteral("月卡总表.xls"));
+    QVERIFY(filters.first().startsWith(QStringLiteral("微软电子表格(MS-EXCEL文件)")));
+    QCOMPARE(w.f.prompter.texts(), QStringList {QStringLiteral("操作完毕")});
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QDir(qEnvironmentVariable("CARPARK_TEST_SOURCE"))
+                      .filePath(QStringLiteral("tests/records/read_export.py")),
+                  QStringLiteral("xls"), path + QStringLiteral(".xls")});
+    QVERIFY(python.waitForFinished(60000));
+    QCOMPARE(python.exitCode(), 0);
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput())
+                                .object()[u"sheets"]
+                                .toArray()[0][u"rows"]
+                                .toArray();
+    QCOMPARE(rows.size(), 3); // titles, the card, the footer
+    QCOMPARE(rows[0].toArray().size(), 9);
+    QCOMPARE(rows[0][4].toString(), QStringLiteral("月费"));
+    QCOMPARE(rows[1][0].toString(), QStringLiteral("A001"));
+    QCOMPARE(rows[1][5].toDouble(), 30.0);
 }
 
 void TestCardWindows::pasteFromTheClipboard()
