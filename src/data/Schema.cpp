@@ -93,18 +93,29 @@ void markCaseInsensitive(QList<TableDef> &tables)
 QList<Schema::IndexDef> buildIndexes()
 {
     const QList<std::pair<const char16_t *, const char16_t *>> pairs = {
-        {u"数据表", u"车牌号"},       {u"数据表", u"ID卡号"},       {u"数据表", u"进入时间"},
-        {u"数据表", u"离开时间"},     {u"登陆表", u"帐号"},         {u"设置表", u"名称"},
-        {u"日志表", u"时间"},         {u"上班表", u"操作员"},       {u"上班表", u"上班时间"},
-        {u"结算表", u"时间"},         {u"结算表", u"结算员"},       {u"月卡表", u"卡号"},
-        {u"月卡表", u"车牌号"},       {u"缴费记录表", u"缴费时间"}, {u"缴费记录表", u"卡号"},
-        {u"充值记录表", u"充值时间"}, {u"充值记录表", u"卡号"},
+        {u"数据表", u"车牌号"},       {u"数据表", u"ID卡号"},   {u"数据表", u"进入时间"},
+        {u"数据表", u"离开时间"},     {u"登陆表", u"帐号"},     {u"设置表", u"名称"},
+        {u"日志表", u"时间"},         {u"上班表", u"操作员"},   {u"上班表", u"上班时间"},
+        {u"结算表", u"时间"},         {u"结算表", u"结算员"},   {u"月卡表", u"到期时间"},
+        {u"缴费记录表", u"缴费时间"}, {u"缴费记录表", u"卡号"}, {u"充值记录表", u"充值时间"},
+        {u"充值记录表", u"卡号"},
+    };
+    // A card number or plate belongs to one card: two stations issuing the same
+    // card at once cannot both store it. The columns ignore case, so do the indexes.
+    const QList<std::pair<const char16_t *, const char16_t *>> unique = {
+        {u"月卡表", u"卡号"},
+        {u"月卡表", u"车牌号"},
     };
     QList<Schema::IndexDef> result;
     for (const auto &[table, column] : pairs) {
         const QString t = QString::fromUtf16(table);
         const QString c = QString::fromUtf16(column);
         result.append({QStringLiteral("idx_%1_%2").arg(t, c), t, c});
+    }
+    for (const auto &[table, column] : unique) {
+        const QString t = QString::fromUtf16(table);
+        const QString c = QString::fromUtf16(column);
+        result.append({QStringLiteral("idx_%1_%2").arg(t, c), t, c, true});
     }
     return result;
 }
@@ -185,9 +196,9 @@ void create(Db &db)
     for (const TableDef &t : tables())
         db.execute(db.dialect().createTable(t));
     for (const IndexDef &index : indexes()) {
-        db.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(Dialect::quoted(index.name), Dialect::quoted(index.table),
-                            Dialect::quoted(index.column)));
+        db.execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), Dialect::quoted(index.name),
+                            Dialect::quoted(index.table), Dialect::quoted(index.column)));
     }
     transaction.commit();
 }

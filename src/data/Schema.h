@@ -51,6 +51,7 @@ struct IndexDef
     QString name;
     QString table;
     QString column;
+    bool unique = false;
 };
 const QList<IndexDef> &indexes();
 

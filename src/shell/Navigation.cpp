@@ -7,6 +7,7 @@ bool Navigation::allowed(Target target, const Session &session)
     switch (target) {
     case Target::Statistics:
     case Target::SettlementRecords:
+    case Target::PasteImport:
     case Target::OperationLog:
     case Target::SystemSettings:
         return session.isAdministrator();

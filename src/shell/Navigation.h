@@ -17,6 +17,7 @@ public:
         SettlementRecords,
         DutyRecords,
         MonthlyCards,
+        PasteImport,
         OperationLog,
         SystemSettings,
     };

@@ -1,9 +1,11 @@
 #include "shell/TForm1.h"
 
+#include "cards/MonthlyCards.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "data/AppConfig.h"
 #include "data/Db.h"
+#include "data/DbError.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellContext.h"
 #include "shell/StatusTexts.h"
@@ -126,7 +128,8 @@ void TForm1::buildMenus()
     help->addSeparator();
     connect(add(help, "menuRefreshCounters", QStringLiteral("刷新进出车辆数")), &QAction::triggered, this,
             &TForm1::refreshCounters);
-    add(help, "menuPasteExcel", QStringLiteral("批量粘贴EXCEL数据"))->setEnabled(false);
+    connect(add(help, "menuPasteExcel", QStringLiteral("批量粘贴EXCEL数据")), &QAction::triggered, this,
+            [this] { open(Target::PasteImport); });
     help->addSeparator();
     add(help, "menuCancel", QStringLiteral("取消"));
 }
@@ -248,8 +251,27 @@ void TForm1::buildStatusBar()
         panel->setContentsMargins(4, 0, 4, 0);
         panel->setIndent(0);
     }
+    m_expiringPanel = new QLabel(this);
+    m_expiringPanel->setObjectName(QStringLiteral("expiringCardsPanel"));
+    m_expiringPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_expiringPanel->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(m_welcomePanel);
     statusBar()->addWidget(m_clockPanel, 1);
+    statusBar()->addPermanentWidget(m_expiringPanel);
+}
+
+void TForm1::showExpiringCards()
+{
+    if (!m_context.hasDb())
+        return;
+    try {
+        const qint64 count
+            = MonthlyCards::expiringCount(m_context.db(), m_context.clock().now().date(), ExpiringCardDays);
+        m_expiringPanel->setText(QStringLiteral("%1天内到期月卡：%2张").arg(ExpiringCardDays).arg(count));
+    } catch (const DbError &) {
+        // Only a reminder: the next change of a card or refresh of the counters tries again.
+        m_expiringPanel->clear();
+    }
 }
 
 void TForm1::setPage(Page slot, QWidget *page)
@@ -357,6 +379,7 @@ void TForm1::prepare()
     }
     if (!showFailure(result))
         return;
+    showExpiringCards();
     open(Target::InLot, Opening::Navigation);
     tickClock();
     m_clockTimer.start();
@@ -410,6 +433,7 @@ void TForm1::refreshCounters()
     const MainWindowPreparation::Result result = MainWindowPreparation::refreshCounters(m_context);
     showCounters(result);
     showFailure(result);
+    showExpiringCards();
 }
 
 void TForm1::open(Navigation::Target target)
@@ -450,6 +474,7 @@ void TForm1::open(Navigation::Target target, ShellPart::Opening how)
         showPage(Page::DutyRecords, how);
         break;
     case Target::MonthlyCards:
+    case Target::PasteImport:
     case Target::OperationLog:
     case Target::SystemSettings:
         showWindow(m_windows.value(int(target)), how);

@@ -50,7 +50,7 @@ public:
     Page currentPage() const;
 
     // The windows opened from the toolbar and the menu; they stay owned by the caller.
-    // Accepted targets: OperationLog, MonthlyCards, SystemSettings.
+    // Accepted targets: OperationLog, MonthlyCards, PasteImport, SystemSettings.
     void setWindow(Navigation::Target target, QWidget *window);
     void setPasswordWindow(QWidget *window);
 
@@ -62,6 +62,9 @@ public:
     void open(Navigation::Target target);
     // The menu's "刷新进出车辆数".
     void refreshCounters();
+    // The status bar's count of monthly cards that expire within the next week.
+    void showExpiringCards();
+    static constexpr int ExpiringCardDays = 7;
 
 signals:
     // The start-up timer fired (once, a second after the login).
@@ -117,6 +120,7 @@ private:
     QLabel *m_leftCounter = nullptr;
     QLabel *m_welcomePanel = nullptr;
     QLabel *m_clockPanel = nullptr;
+    QLabel *m_expiringPanel = nullptr;
 
     QHash<int, QPointer<QWidget>> m_windows;
     QPointer<QWidget> m_passwordWindow;

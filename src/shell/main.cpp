@@ -1,4 +1,6 @@
 #include "admin/TSetForm.h"
+#include "cards/TMemberForm.h"
+#include "cards/TZThuman_Form.h"
 #include "common/Clock.h"
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
@@ -70,6 +72,10 @@ int main(int argc, char *argv[])
     TSetForm settingsWindow(context);
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
     mainWindow.setWindow(Navigation::Target::SystemSettings, &settingsWindow);
+    TMemberForm cardWindow(context);
+    TZThuman_Form pasteWindow(context);
+    mainWindow.setWindow(Navigation::Target::MonthlyCards, &cardWindow);
+    mainWindow.setWindow(Navigation::Target::PasteImport, &pasteWindow);
     mainWindow.setPasswordWindow(&passwordWindow);
     loginWindow.setPasswordWindow(&passwordWindow);
     mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
@@ -83,6 +89,8 @@ int main(int argc, char *argv[])
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
     QObject::connect(&mainWindow, &TForm1::closing, recordsPage, &RecordsPage::saveLayout);
+    QObject::connect(&cardWindow, &TMemberForm::cardsChanged, &mainWindow, &TForm1::showExpiringCards);
+    QObject::connect(&pasteWindow, &TZThuman_Form::cardsChanged, &mainWindow, &TForm1::showExpiringCards);
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 

@@ -466,6 +466,9 @@ void TestSchema::indexes_data()
     QTest::newRow("结算表 by time") << QStringLiteral("结算表") << range(u"时间");
     QTest::newRow("缴费记录表 by payment time") << QStringLiteral("缴费记录表") << range(u"缴费时间");
     QTest::newRow("充值记录表 by recharge time") << QStringLiteral("充值记录表") << range(u"充值时间");
+    QTest::newRow("月卡表 by expiry") << QStringLiteral("月卡表") << range(u"到期时间");
+    QTest::newRow("月卡表 by card") << QStringLiteral("月卡表") << QStringLiteral("卡号 = :v");
+    QTest::newRow("月卡表 by plate") << QStringLiteral("月卡表") << QStringLiteral("车牌号 = :v");
 }
 
 void TestSchema::indexes()
