@@ -10,7 +10,9 @@ QString note()
 GridQuery query()
 {
     // 类别表 has no key; its few rows are read by counting.
-    return {QStringLiteral("select 类别 as 车辆类型, 时价, 基价, 日价, 图标 from 类别表"), {}, {}, false};
+    GridQuery q;
+    q.select = QStringLiteral("select 类别 as 车辆类型, 时价, 基价, 日价, 图标 from 类别表");
+    return q;
 }
 
 } // namespace CategoryPrices
