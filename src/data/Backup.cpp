@@ -180,6 +180,26 @@ QString folderName()
     return QStringLiteral("BakData");
 }
 
+QString offeredFileName()
+{
+    return QStringLiteral("备份.fdm");
+}
+
+QDateTime offeredBackupTime(const QString &programDir)
+{
+    const QFileInfo file(QDir(programDir).filePath(offeredFileName()));
+    if (!file.exists())
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime written = file.lastModified();
+    const QTime time = written.time();
+    return QDateTime(written.date(), QTime(time.hour(), time.minute(), time.second() / 2 * 2));
+}
+
+QString offeredBackupTimeLabel(const QString &programDir)
+{
+    return QStringLiteral("备份时间: ") + offeredBackupTime(programDir).toString(u"yyyy-MM-dd hh:mm:ss");
+}
+
 QString targetFile(const QString &programDir, const QDate &day, bool server)
 {
     return QDir(programDir)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 class Db;
@@ -23,6 +24,14 @@ QString doneMessage(); // "备份操作完毕!"
 // "备份失败：" + why.
 QString failedMessage(const QString &why);
 QString folderName(); // "BakData"
+
+// The backup file that the restore offer puts back, "备份.fdm" in the program's
+// folder (the program never writes it): its last write in local time, to even
+// seconds, or the zero date-time 1899-12-30 00:00:00 when there is none.
+QString offeredFileName(); // "备份.fdm"
+QDateTime offeredBackupTime(const QString &programDir);
+// "备份时间: " + offeredBackupTime() as "yyyy-MM-dd hh:mm:ss".
+QString offeredBackupTimeLabel(const QString &programDir);
 
 // "BakData/<yyyy-MM-dd>.fdm" in `programDir` (".dump" for a server database).
 QString targetFile(const QString &programDir, const QDate &day, bool server);

@@ -1,6 +1,7 @@
 #include "shell/RestoreOffer.h"
 
 #include "common/Prompter.h"
+#include "data/Backup.h"
 #include "data/DatabaseFileUse.h"
 #include "shell/ShellContext.h"
 
@@ -25,7 +26,7 @@ QString RestoreOffer::failedMessage()
 
 QString RestoreOffer::backupFileName()
 {
-    return QStringLiteral("备份.fdm");
+    return Backup::offeredFileName();
 }
 
 QString RestoreOffer::databaseFileName()
