@@ -22,6 +22,24 @@ void addStoredValue(Db &db)
         db.execute(db.dialect().createTable(recharges));
 }
 
+// Files of earlier versions compared plates, card numbers and units exactly, so
+// that "京a12345" did not find "京A12345".
+void ignoreCaseInLookups(Db &db)
+{
+    for (const TableDef &table : Schema::tables()) {
+        if (!db.dialect().tableExists(db, table.name))
+            continue;
+        bool needed = false;
+        for (const ColumnDef &column : table.columns) {
+            if (column.ignoreCase && db.dialect().columnExists(db, table.name, column.name)
+                && !db.dialect().columnIgnoresCase(db, table.name, column.name))
+                needed = true;
+        }
+        if (needed)
+            db.dialect().makeColumnsIgnoreCase(db, table);
+    }
+}
+
 // The lookups' indexes, for the tables that have them now (the table of the
 // stored-value extension, or a file that never had them).
 void addMissingIndexes(Db &db)
@@ -127,6 +145,7 @@ void run(Db &db)
     AddSysSet(db, s(u"计费方式"), s(u"按天数计算"));
     AddSysSet(db, s(u"车辆进场刷卡不读取历史记录"), s(u"否"));
     AddSysSet(db, s(u"东港停车场"), s(u"否"));
+    ignoreCaseInLookups(db);
     addMissingIndexes(db);
     transaction.commit();
 }

@@ -21,8 +21,10 @@ void AddZiduan(Db &db, const QString &table, const QString &column, const QStrin
 // Whether `statement` runs; a failure leaves nothing behind.
 bool checkopensql(Db &db, const QString &statement);
 
-// Every step in order, in one transaction: a failure undoes the whole upgrade
-// and throws DbError with the database's text; running it again starts afresh.
+// Every step in order; then the columns looked up by plate, card number and unit
+// are made to ignore the case of Latin letters where an earlier version compared
+// them exactly, and the lookups' missing indexes are made. All in one transaction: a failure undoes the whole
+// upgrade and throws DbError with the database's text; running it again starts afresh.
 void run(Db &db);
 
 } // namespace DatabaseUpgrade

@@ -10,7 +10,9 @@ namespace {
 
 // A database as an earlier version made it: the current tables without the
 // `missing` ones ("表") and columns ("表.列"), and rows in every table.
-void createOlder(Db &db, const QStringList &missing)
+// With `exact`, plates, card numbers and units compare exactly, as the first
+// versions had them.
+void createOlder(Db &db, const QStringList &missing, bool exact)
 {
     db.dialect().prepareSchema(db);
     for (const TableDef &table : Schema::tables()) {
@@ -20,6 +22,8 @@ void createOlder(Db &db, const QStringList &missing)
         for (const ColumnDef &column : table.columns) {
             if (!missing.contains(table.name + QLatin1Char('.') + column.name))
                 older.columns.append(column);
+            if (exact)
+                older.columns.last().ignoreCase = false;
         }
         db.execute(db.dialect().createTable(older));
     }
@@ -32,10 +36,12 @@ void createOlder(Db &db, const QStringList &missing)
                    {{QStringLiteral(":n"), name}});
     }
     db.execute(QStringLiteral("insert into 设置表(名称,值) values('计费方式', '按小时计算')"));
-    for (int visit = 1; visit <= 3; ++visit) {
+    for (int visit = 1; visit <= 4; ++visit) {
         db.execute(QStringLiteral("insert into 数据表(车牌号, 进入时间) values(:p, '2020-01-02 08:00:00')"),
                    {{QStringLiteral(":p"), QStringLiteral("京A%1").arg(visit)}});
     }
+    // The last number given stays given.
+    db.execute(QStringLiteral("delete from 数据表 where 车牌号 = '京A4'"));
     for (int card = 1; card <= 2; ++card) {
         db.execute(QStringLiteral("insert into 月卡表(卡号, 车牌号, 月费) values(:c, :p, 100)"),
                    {{QStringLiteral(":c"), QStringLiteral("00%1").arg(card)},
@@ -114,14 +120,17 @@ void tst_Upgrade::upToDateDatabaseIsLeftAlone()
 void tst_Upgrade::olderDatabaseIsBroughtUp_data()
 {
     QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<bool>("exact");
 
-    QTest::newRow("without 包月") << QStringList {QStringLiteral("数据表.包月")};
-    QTest::newRow("without 自定义费") << QStringList {QStringLiteral("数据表.自定义费")};
-    QTest::newRow("without 余额 and 充值记录表") << QStringList {
-        QStringLiteral("月卡表.余额"), QStringLiteral("月卡表.充值时间"), QStringLiteral("充值记录表")};
+    QTest::newRow("without 包月") << QStringList {QStringLiteral("数据表.包月")} << false;
+    QTest::newRow("without 自定义费") << QStringList {QStringLiteral("数据表.自定义费")} << false;
+    QTest::newRow("without 余额 and 充值记录表")
+        << QStringList {QStringLiteral("月卡表.余额"), QStringLiteral("月卡表.充值时间"),
+                        QStringLiteral("充值记录表")}
+        << false;
     // An upgrade of an earlier version stopped half-way: the table without the card columns.
     QTest::newRow("充值记录表 without 余额")
-        << QStringList {QStringLiteral("月卡表.余额"), QStringLiteral("月卡表.充值时间")};
+        << QStringList {QStringLiteral("月卡表.余额"), QStringLiteral("月卡表.充值时间")} << false;
     QStringList everything;
     for (const TableDef &table : Schema::tables()) {
         if (table.addedByUpgrade)
@@ -131,22 +140,42 @@ void tst_Upgrade::olderDatabaseIsBroughtUp_data()
                 everything.append(table.name + QLatin1Char('.') + c.name);
         }
     }
-    QTest::newRow("the first version") << everything;
+    QTest::newRow("the first version") << everything << true;
+    QTest::newRow("plates compared exactly") << QStringList() << true;
 }
 
 void tst_Upgrade::olderDatabaseIsBroughtUp()
 {
     QFETCH(QStringList, missing);
+    QFETCH(bool, exact);
 
     TestDatabase t(TestDatabase::EmptyFile);
     Db &db = t.db();
-    createOlder(db, missing);
+    createOlder(db, missing, exact);
+    QCOMPARE(db.dialect().columnIgnoresCase(db, QStringLiteral("数据表"), QStringLiteral("车牌号")), !exact);
     DatabaseUpgrade::run(db);
 
+    // The lookups stay index lookups, also on a table made anew.
+    const QStringList indexes = column(
+        db,
+        TestDatabase::onServer() ? QStringLiteral("select indexname from pg_indexes")
+                                 : QStringLiteral("select name from sqlite_master where type = 'index'"));
+    for (const Schema::IndexDef &index : Schema::indexes())
+        QVERIFY2(indexes.contains(index.name), qPrintable(index.name));
+
     for (const TableDef &table : Schema::tables()) {
-        for (const ColumnDef &c : table.columns)
+        for (const ColumnDef &c : table.columns) {
             QVERIFY2(db.dialect().columnExists(db, table.name, c.name), qPrintable(table.name + c.name));
+            QCOMPARE(db.dialect().columnIgnoresCase(db, table.name, c.name), c.ignoreCase);
+        }
     }
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from 数据表 where 车牌号 = '京a1'")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from 月卡表 where 卡号 = '001' and 车牌号 = '京c1'"))
+                 .toInt(),
+             1);
+    QCOMPARE(db.insert(QStringLiteral("数据表"), QStringLiteral("insert into 数据表(车牌号) values('京A5')")),
+             5);
+    db.execute(QStringLiteral("delete from 数据表 where 车牌号 = '京A5'"));
     QCOMPARE(column(db, QStringLiteral("select 包月 from 数据表")), QStringList(3, QStringLiteral("否")));
     QCOMPARE(column(db, QStringLiteral("select 自定义费 from 数据表")), QStringList(3, QStringLiteral("0")));
     QCOMPARE(column(db, QStringLiteral("select 余额 from 月卡表")), QStringList(2, QStringLiteral("0")));
