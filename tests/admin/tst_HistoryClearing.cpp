@@ -3,10 +3,13 @@
 #include "admin/HistoryClearing.h"
 #include "data/Backup.h"
 #include "data/BackupContents.h"
+#include "data/VisitWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -46,6 +49,7 @@ private slots:
     void refusedWithoutAGoodBackup_data();
     void refusedWithoutAGoodBackup();
     void deletionsAreOneTransaction();
+    void aStationWritingMeanwhileLosesNothing();
 };
 
 void tst_HistoryClearing::clearsAfterAProvedBackup()
@@ -141,5 +145,33 @@ void tst_HistoryClearing::deletionsAreOneTransaction()
     QCOMPARE(nextKey(f.db(), QStringLiteral("数据表"), QStringLiteral("车牌号")), 4);
 }
 
-QTEST_GUILESS_MAIN(tst_HistoryClearing)
+void tst_HistoryClearing::aStationWritingMeanwhileLosesNothing()
+{
+    // Every visit the other station stored is either in the backup or still in the
+    // database: none was written between the backup and the deletions.
+    ShellFixture f;
+    VisitWriter::Station writer(f.database.path(), TestDatabase::password(),
+                                f.dir() + QStringLiteral("/stop"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowsOf(f.db(), QStringLiteral("数据表")) > 50, 30000);
+    const QString backup
+        = HistoryClearing::clear(f.db(), TestDatabase::password(), f.dir(), QDate(2026, 7, 1));
+    QTest::qWait(300);
+    const QString result = writer.finish();
+    QVERIFY2(result.startsWith(QStringLiteral("ok")), qPrintable(result));
+
+    const QString visits = QStringLiteral("select count(*) from 数据表 where 车牌号 like '京B%'");
+    const qint64 inBackup = openBackup(f.database, backup)->scalar(visits).toLongLong();
+    const qint64 afterwards = f.db().scalar(visits).toLongLong();
+    QVERIFY(inBackup > 50);
+    QCOMPARE(inBackup + afterwards, result.section(QLatin1Char(' '), 1).toLongLong());
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], VisitWriter::Option) == 0)
+        return VisitWriter::run(app.arguments().mid(2));
+    tst_HistoryClearing test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_HistoryClearing.moc"

@@ -1,4 +1,5 @@
 #include "BackupContents.h"
+#include "VisitWriter.h"
 
 #include "data/Backup.h"
 #include "data/Db.h"
@@ -13,34 +14,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr char WriterOption[] = "--visit-writer";
-
-// Another station: each of its transactions stores a visit and the log row that
-// goes with it, until the file `stop` appears. Prints "ok <visits>".
-int runWriter(const QStringList &arguments)
-{
-    QTextStream out(stdout);
-    try {
-        std::unique_ptr<Db> db = Db::open(arguments.value(0), arguments.value(1));
-        const QString stop = arguments.value(2);
-        int visits = 0;
-        while (!QFile::exists(stop)) {
-            Transaction transaction = db->transaction();
-            db->execute(QStringLiteral("insert into 数据表(车牌号, 录入员) values(:p, '乙')"),
-                        {{QStringLiteral(":p"), QStringLiteral("京B%1").arg(visits)}});
-            db->execute(QStringLiteral("insert into 日志表(操作员, 操作) values('乙', :a)"),
-                        {{QStringLiteral(":a"), QStringLiteral("登记 京B%1").arg(visits)}});
-            transaction.commit();
-            ++visits;
-        }
-        out << "ok " << visits << Qt::endl;
-        return 0;
-    } catch (const DbError &error) {
-        out << "error " << error.displayText().simplified() << Qt::endl;
-        return 1;
-    }
-}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -92,16 +65,7 @@ void tst_Backup::oneFilePerDay()
 void tst_Backup::consistentWhileAnotherStationWrites()
 {
     TestDatabase t(TestDatabase::WithInitialRows);
-    const QString stop = t.dir() + QStringLiteral("/stop");
-    QProcess writer;
-    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(WriterOption), t.path(), TestDatabase::password(), stop});
-    auto stopWriter = qScopeGuard([&] {
-        QFile(stop).open(QIODevice::WriteOnly);
-        if (!writer.waitForFinished(30000))
-            writer.kill();
-    });
+    VisitWriter::Station writer(t.path(), TestDatabase::password(), t.dir() + QStringLiteral("/stop"));
     QTRY_VERIFY_WITH_TIMEOUT(rowsOf(t.db(), QStringLiteral("数据表")) > 50, 30000);
 
     qint64 previous = 0;
@@ -115,10 +79,7 @@ void tst_Backup::consistentWhileAnotherStationWrites()
         previous = visits;
         QTest::qWait(200);
     }
-    stopWriter.dismiss();
-    QFile(stop).open(QIODevice::WriteOnly);
-    QVERIFY(writer.waitForFinished(30000));
-    const QString result = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
+    const QString result = writer.finish();
     QVERIFY2(result.startsWith(QStringLiteral("ok")), qPrintable(result));
     QVERIFY(result.section(QLatin1Char(' '), 1).toLongLong() > previous);
 }
@@ -171,8 +132,8 @@ void tst_Backup::failureSaysWhyAndKeepsTheEarlierBackup()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], WriterOption) == 0)
-        return runWriter(app.arguments().mid(2));
+    if (argc >= 2 && std::strcmp(argv[1], VisitWriter::Option) == 0)
+        return VisitWriter::run(app.arguments().mid(2));
     tst_Backup test;
     return QTest::qExec(&test, argc, argv);
 }
