@@ -139,13 +139,6 @@ void verifyDump(const QString &file, const QString &password)
     }
 }
 
-// pg_dump's custom format begins with these letters; an encrypted file with random bytes.
-bool isServerDump(const QString &file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) && in.read(5) == "PGDMP";
-}
-
 void verifyFile(const QString &file, const QString &password)
 {
     std::unique_ptr<Db> copy = Db::openFile(file, password);
@@ -229,6 +222,13 @@ QString write(Db &db, const QString &password, const QString &programDir, const 
     }
     cleanUp.dismiss();
     return target;
+}
+
+bool isServerDump(const QString &file)
+{
+    // pg_dump's custom format begins with these letters; an encrypted file with random bytes.
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) && in.read(5) == "PGDMP";
 }
 
 void verify(const QString &file, const QString &password)

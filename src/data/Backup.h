@@ -45,5 +45,7 @@ QString write(Db &db, const QString &password, const QString &programDir, const 
 // passes integrity_check and holds the program's tables; a server dump is read
 // whole by pg_restore. Throws DbError saying why not.
 void verify(const QString &file, const QString &password);
+// Whether `file` is a server database's dump (pg_dump's custom format).
+bool isServerDump(const QString &file);
 
 } // namespace Backup

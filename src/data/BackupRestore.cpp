@@ -82,6 +82,11 @@ QString keptName(const QString &database, const QDateTime &now)
 
 QString restore(const QString &backup, const QString &database, const QString &password, const QDateTime &now)
 {
+    if (Backup::isServerDump(backup)) {
+        throw DbError(
+            QStringLiteral("这是服务器数据库的备份，不能放在数据库文件的位置，请用 pg_restore 恢复：%1")
+                .arg(backup));
+    }
     Backup::verify(backup, password);
     const QString who = DatabaseFileUse::holder(database);
     if (!who.isEmpty())

@@ -130,6 +130,7 @@ void tst_RestoreProgram::refused_data()
     QTest::newRow("a damaged backup") << QStringLiteral("damaged") << QStringLiteral("损坏");
     QTest::newRow("a backup with another key")
         << QStringLiteral("wrong key") << QStringLiteral("数据库密码不对");
+    QTest::newRow("a server's dump") << QStringLiteral("dump") << QStringLiteral("服务器数据库的备份");
     QTest::newRow("a missing backup") << QStringLiteral("missing") << QStringLiteral("备份文件不存在");
     QTest::newRow("a database another station holds")
         << QStringLiteral("held") << QStringLiteral("正被其他程序使用");
@@ -147,7 +148,12 @@ void tst_RestoreProgram::refused()
         backup = damagedBackup(f.bakData());
     else if (backupKind == u"wrong key")
         backup = wrongKeyBackup(f.bakData());
-    else if (backupKind == u"missing")
+    else if (backupKind == u"dump") {
+        backup = f.bakData() + QStringLiteral("/2026-06-04.fdm");
+        QFile dump(backup);
+        QVERIFY(dump.open(QIODevice::WriteOnly));
+        dump.write("PGDMP\x01\x0e");
+    } else if (backupKind == u"missing")
         backup = f.bakData() + QStringLiteral("/2020-01-01.fdm");
     else
         station = Db::openFile(f.path(), TestDatabase::password());
