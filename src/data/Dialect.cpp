@@ -1,6 +1,9 @@
 #include "data/Dialect.h"
 
 #include "data/Db.h"
+#include "data/SqlCipherDriver.h"
+
+#include <sqlite3.h>
 
 #include <QHash>
 
@@ -117,6 +120,45 @@ bool SqliteDialect::columnExists(Db &db, const QString &table, const QString &co
             return true;
     }
     return false;
+}
+
+bool SqliteDialect::columnIgnoresCase(Db &db, const QString &table, const QString &column) const
+{
+    auto *driver = qobject_cast<SqlCipherDriver *>(db.database().driver());
+    const char *collation = nullptr;
+    if (!driver
+        || sqlite3_table_column_metadata(driver->connection(), "main", table.toUtf8().constData(),
+                                         column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr,
+                                         nullptr)
+            != SQLITE_OK) {
+        throw DbError(QStringLiteral("无法读取列的定义：%1.%2").arg(table, column));
+    }
+    return collation && qstricmp(collation, "NOCASE") == 0;
+}
+
+void SqliteDialect::makeColumnsIgnoreCase(Db &db, const TableDef &table) const
+{
+    // A column's collation is part of the table's definition, which the file cannot
+    // alter in place: the table is made anew with today's definition and its rows
+    // copied over, under their own numbers.
+    QStringList columns;
+    DbRows info = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.name)));
+    while (info.next()) {
+        const QString name = info.text(1);
+        if (!table.column(name))
+            throw DbError(QStringLiteral("数据表%1有程序不认识的列%2，无法更新").arg(table.name, name));
+        columns.append(quoted(name));
+    }
+    const ColumnDef *key = table.autoNumber();
+    const qint64 lastKey = key ? counter(db, table.name, key->name) : 0;
+    const QString old = quoted(table.name + QStringLiteral("_before_upgrade"));
+    const QString list = columns.join(QStringLiteral(", "));
+    db.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(table.name), old));
+    db.execute(createTable(table));
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(table.name), list, old));
+    db.execute(QStringLiteral("DROP TABLE %1").arg(old));
+    if (key)
+        setCounter(db, table.name, key->name, qMax(lastKey, counter(db, table.name, key->name)));
 }
 
 QStringList SqliteDialect::restartCounter(const QString &table, const QString &) const
@@ -293,6 +335,27 @@ bool PgDialect::columnExists(Db &db, const QString &table, const QString &column
                      {{QStringLiteral(":name"), table}, {QStringLiteral(":column"), column}})
                .toInt()
         > 0;
+}
+
+bool PgDialect::columnIgnoresCase(Db &db, const QString &table, const QString &column) const
+{
+    return db.scalar(QStringLiteral("SELECT udt_name FROM information_schema.columns WHERE table_schema ="
+                                    " current_schema() AND table_name = :name AND column_name = :column"),
+                     {{QStringLiteral(":name"), table}, {QStringLiteral(":column"), column}})
+               .toString()
+        == u"citext";
+}
+
+void PgDialect::makeColumnsIgnoreCase(Db &db, const TableDef &table) const
+{
+    prepareSchema(db);
+    for (const ColumnDef &column : table.columns) {
+        if (column.ignoreCase && columnExists(db, table.name, column.name)
+            && !columnIgnoresCase(db, table.name, column.name)) {
+            db.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE citext")
+                           .arg(quoted(table.name), quoted(column.name)));
+        }
+    }
 }
 
 QStringList PgDialect::restartCounter(const QString &table, const QString &column) const

@@ -67,6 +67,13 @@ public:
 
     virtual bool tableExists(Db &db, const QString &table) const = 0;
     virtual bool columnExists(Db &db, const QString &table, const QString &column) const = 0;
+    // Whether an existing column compares without regard to the case of Latin
+    // letters, as the columns marked ignoreCase do in a database made now.
+    virtual bool columnIgnoresCase(Db &db, const QString &table, const QString &column) const = 0;
+    // Makes the ignoreCase columns of an existing table compare so, keeping its
+    // rows and its auto-number counter; the caller recreates its indexes. Inside
+    // the caller's transaction.
+    virtual void makeColumnsIgnoreCase(Db &db, const TableDef &table) const = 0;
     // Statements that make the next auto-number of an emptied table 1 again.
     virtual QStringList restartCounter(const QString &table, const QString &column) const = 0;
     // The last auto-number given (0 when none), and setting it, so that a copied
@@ -97,6 +104,8 @@ public:
     QString containsLike(const QString &column, const QString &param) const override;
     bool tableExists(Db &db, const QString &table) const override;
     bool columnExists(Db &db, const QString &table, const QString &column) const override;
+    bool columnIgnoresCase(Db &db, const QString &table, const QString &column) const override;
+    void makeColumnsIgnoreCase(Db &db, const TableDef &table) const override;
     QStringList restartCounter(const QString &table, const QString &column) const override;
     qint64 counter(const Db &db, const QString &table, const QString &column) const override;
     void setCounter(const Db &db, const QString &table, const QString &column, qint64 last) const override;
@@ -126,6 +135,8 @@ public:
     QString containsLike(const QString &column, const QString &param) const override;
     bool tableExists(Db &db, const QString &table) const override;
     bool columnExists(Db &db, const QString &table, const QString &column) const override;
+    bool columnIgnoresCase(Db &db, const QString &table, const QString &column) const override;
+    void makeColumnsIgnoreCase(Db &db, const TableDef &table) const override;
     QStringList restartCounter(const QString &table, const QString &column) const override;
     qint64 counter(const Db &db, const QString &table, const QString &column) const override;
     void setCounter(const Db &db, const QString &table, const QString &column, qint64 last) const override;

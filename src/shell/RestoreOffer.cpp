@@ -1,6 +1,8 @@
 #include "shell/RestoreOffer.h"
 
 #include "common/Prompter.h"
+#include "data/Backup.h"
+#include "data/DatabaseFileUse.h"
 #include "shell/ShellContext.h"
 
 #include <QDir>
@@ -24,7 +26,7 @@ QString RestoreOffer::failedMessage()
 
 QString RestoreOffer::backupFileName()
 {
-    return QStringLiteral("备份.fdm");
+    return Backup::offeredFileName();
 }
 
 QString RestoreOffer::databaseFileName()
@@ -38,6 +40,12 @@ RestoreOffer::Outcome RestoreOffer::run(ShellContext &context, const QString &pr
         return Outcome::Declined;
     context.closeDb();
     const QDir dir(programDir);
+    // A station that still has the file open would go on with the file it opened,
+    // unseen by everyone who opens the restored one.
+    if (!DatabaseFileUse::holder(dir.filePath(databaseFileName())).isEmpty()) {
+        context.prompter().inform(failedMessage());
+        return Outcome::Failed;
+    }
     if (!replaceWithCopy(dir.filePath(backupFileName()), dir.filePath(databaseFileName()))) {
         context.prompter().inform(failedMessage());
         return Outcome::Failed;

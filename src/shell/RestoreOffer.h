@@ -23,8 +23,10 @@ public:
     static QString backupFileName(); // "备份.fdm"
     static QString databaseFileName(); // "ProjData.fdm"
 
-    // Asks; on Yes closes the connection and copies. Restored means the program
-    // should end so that the next start opens the restored file.
+    // Asks; on Yes closes the connection and copies, unless a program (another
+    // station, or this one) still holds the database file: then it fails and
+    // changes nothing. Restored means the program should end so that the next
+    // start opens the restored file.
     static Outcome run(ShellContext &context, const QString &programDir);
 
     // Replaces `target` by a copy of `source`. The copy is written aside and

@@ -51,20 +51,25 @@ private slots:
 void tst_RestoreOffer::offer_data()
 {
     QTest::addColumn<bool>("backupPresent");
+    QTest::addColumn<bool>("heldByAnotherStation");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<RestoreOffer::Outcome>("outcome");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("No changes nothing") << true << false << RestoreOffer::Outcome::Declined << QString();
+    QTest::newRow("No changes nothing")
+        << true << false << false << RestoreOffer::Outcome::Declined << QString();
     QTest::newRow("Yes puts the backup in place")
-        << true << true << RestoreOffer::Outcome::Restored << RestoreOffer::restoredMessage();
+        << true << false << true << RestoreOffer::Outcome::Restored << RestoreOffer::restoredMessage();
     QTest::newRow("Yes without a backup keeps the database")
-        << false << true << RestoreOffer::Outcome::Failed << RestoreOffer::failedMessage();
+        << false << false << true << RestoreOffer::Outcome::Failed << RestoreOffer::failedMessage();
+    QTest::newRow("Yes while a station has the file open keeps the database")
+        << true << true << true << RestoreOffer::Outcome::Failed << RestoreOffer::failedMessage();
 }
 
 void tst_RestoreOffer::offer()
 {
     QFETCH(bool, backupPresent);
+    QFETCH(bool, heldByAnotherStation);
     QFETCH(bool, answer);
     QFETCH(RestoreOffer::Outcome, outcome);
     QFETCH(QString, message);
@@ -76,8 +81,11 @@ void tst_RestoreOffer::offer()
         makeBackup(f.dir());
     const QByteArray before = bytesOf(database);
 
+    std::unique_ptr<Db> station = heldByAnotherStation ? f.newConnection() : nullptr;
+
     f.prompter.answers = {answer};
     QCOMPARE(RestoreOffer::run(f.context, f.dir()), outcome);
+    station.reset();
 
     QCOMPARE(f.prompter.shown.first().kind, QStringLiteral("yesno"));
     QCOMPARE(f.prompter.shown.first().text, RestoreOffer::question());
