@@ -52,17 +52,41 @@ QString expiredMonthlyUserRemark()
     return QStringLiteral("包月用户-已过期");
 }
 
+namespace {
+
+Category categoryOf(const DbRows &row)
+{
+    return {text(row, u"类别"), text(row, u"时价"), text(row, u"日价"), text(row, u"基价"),
+            text(row, u"图标")};
+}
+
+} // namespace
+
+QList<Category> categories(Db &db)
+{
+    DbRows rows = db.exec(QStringLiteral("select * from 类别表"));
+    QList<Category> result;
+    while (rows.next())
+        result.append(categoryOf(rows));
+    return result;
+}
+
+void applyCategory(EntryForm &form, const Category &category)
+{
+    form.vehicleType = category.name;
+    form.hourPrice = category.hourPrice;
+    form.dayPrice = category.dayPrice;
+    form.basePrice = category.basePrice;
+    form.categoryIcon = category.icon;
+}
+
 void chooseCategory(Db &db, EntryForm &form, const QString &vehicleType)
 {
     form.vehicleType = vehicleType;
     DbRows row = db.exec(db.dialect().limit(QStringLiteral("select * from 类别表 where 类别 = :str1"), 1),
                          {{Str1, vehicleType}});
-    if (!row.next())
-        return;
-    form.hourPrice = text(row, u"时价");
-    form.dayPrice = text(row, u"日价");
-    form.basePrice = text(row, u"基价");
-    form.categoryIcon = text(row, u"图标");
+    if (row.next())
+        applyCategory(form, categoryOf(row));
 }
 
 bool carin(Db &db, const Settings &settings, EntryForm &form, const QString &value, bool byCard)

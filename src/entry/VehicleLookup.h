@@ -4,6 +4,7 @@
 #include "charging/ReleaseForm.h"
 #include "entry/EntryForm.h"
 
+#include <QList>
 #include <QString>
 
 class Clock;
@@ -19,6 +20,17 @@ namespace VehicleLookup {
 
 QString monthlyUserRemark(); // "包月用户"
 QString expiredMonthlyUserRemark(); // "包月用户-已过期"
+
+// A row of 类别表 as the category selector lists it.
+struct Category
+{
+    QString name; // 类别
+    QString hourPrice, dayPrice, basePrice, icon;
+};
+// Every category, in table order.
+QList<Category> categories(Db &db);
+// The category chosen: its name, prices and icon into the form.
+void applyCategory(EntryForm &form, const Category &category);
 
 // The category `vehicleType` with its prices and icon into `form` (the selector
 // moved to that row). A name that is no category leaves the prices as they were.

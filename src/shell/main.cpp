@@ -1,6 +1,8 @@
 #include "common/Clock.h"
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
+#include "entry/EntryPage.h"
+#include "records/InLotPage.h"
 #include "records/TShowSQLTable.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
@@ -67,6 +69,10 @@ int main(int argc, char *argv[])
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
     mainWindow.setPasswordWindow(&passwordWindow);
     mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
+    auto *entryPage = new EntryPage(context, ticketPrinter);
+    mainWindow.setPage(TForm1::Page::Entry, entryPage);
+    auto *inLotPage = new InLotPage(context);
+    mainWindow.setPage(TForm1::Page::InLot, inLotPage);
 
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
