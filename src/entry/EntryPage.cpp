@@ -32,6 +32,7 @@ namespace {
 const QString HistoryHint = QStringLiteral("按回车会自动读取车辆历史数据");
 constexpr int PhotoWidth = 320;
 constexpr int PhotoHeight = 240;
+constexpr int FieldsWidth = 380;
 
 QLabel *hint(const QString &text, QWidget *parent)
 {
@@ -95,6 +96,8 @@ QWidget *EntryPage::buildFields()
     auto *fields = new QWidget(m_group);
     auto *form = new QFormLayout(fields);
     form->setLabelAlignment(Qt::AlignRight);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    fields->setMinimumWidth(FieldsWidth);
 
     m_cardNo = addEdit("cardNo");
     form->addRow(QStringLiteral("ID 卡 号："), m_cardNo);

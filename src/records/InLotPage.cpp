@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int IdRole = Qt::UserRole + 1;
+constexpr int FilterWidth = 120;
 
 QComboBox *filter(const char *name, const QStringList &items, const QString &text, QWidget *parent)
 {
@@ -25,6 +26,7 @@ QComboBox *filter(const char *name, const QStringList &items, const QString &tex
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
     combo->setEditText(text);
+    combo->setMinimumWidth(FilterWidth);
     return combo;
 }
 
