@@ -106,6 +106,13 @@ QList<Schema::IndexDef> buildIndexes()
         const QString c = QString::fromUtf16(column);
         result.append({QStringLiteral("idx_%1_%2").arg(t, c), t, c});
     }
+    // Exit times are compared with a time (counters, takings), which no vehicle in
+    // the lot matches: kept out of this index, they leave the visits in the lot to
+    // the one below instead of to a scan through the table's rows.
+    for (Schema::IndexDef &index : result) {
+        if (index.table == u"数据表" && index.column == u"离开时间")
+            index.where = QStringLiteral("\"离开时间\" IS NOT NULL");
+    }
     // The vehicles in the lot: the in-lot list reads this index alone at every
     // keystroke in its filters, and the entry's in-lot check finds the plate in it.
     result.append({QStringLiteral("idx_数据表_场内"),
