@@ -212,20 +212,29 @@ Outcome registerVehicle(ShellContext &context, EntryForm &form, TicketPrinter &p
     Db &db = context.db();
     // The plate as typed: a blank plate is no plate, and blanks make another plate.
     const bool checkPlate = !form.plate.trimmed().isEmpty();
-    if (checkPlate && plateInLot(db, form.plate))
-        return refuse(alreadyInLotMessage());
-    const std::optional<QString> expiry = validCardExpiry(db, form.cardNo, context.clock().now().date());
-    if (settings.popupOnInOut)
+    const auto inLot = [&] { return checkPlate && plateInLot(db, form.plate); };
+    const QDate today = context.clock().now().date();
+    std::optional<QString> expiry;
+    // The arrival message waits for the operator: what it shows is read before
+    // the transaction, which never waits for a person.
+    const bool ask = settings.popupOnInOut;
+    if (ask) {
+        if (inLot())
+            return refuse(alreadyInLotMessage());
+        expiry = validCardExpiry(db, form.cardNo, today);
         prompter.inform(arrivalMessage(form.plate, expiry.value_or(QString())));
-
+    }
     {
         Transaction transaction = db.transaction();
         db.dialect().holdWritesTo(db, {Visits});
-        // Another station may have let the same plate in while the message was open.
-        if (checkPlate && plateInLot(db, form.plate)) {
+        // Checked again with the writers held: another station may have let the
+        // same plate in meanwhile.
+        if (inLot()) {
             transaction.commit();
             return refuse(alreadyInLotMessage());
         }
+        if (!ask)
+            expiry = validCardExpiry(db, form.cardNo, today);
         outcome.serial = insertVisit(db, form, session.currentOperator, expiry);
         OperationLog::add(db, session.currentOperator, logText(form.plate), context.clock().now());
         transaction.commit();
