@@ -112,10 +112,27 @@ QList<Schema::IndexDef> buildIndexes()
         const QString c = QString::fromUtf16(column);
         result.append({QStringLiteral("idx_%1_%2").arg(t, c), t, c});
     }
+    // Exit times are compared with a time (counters, takings), which no vehicle in
+    // the lot matches: kept out of this index, they leave the visits in the lot to
+    // the one below instead of to a scan through the table's rows.
+    for (Schema::IndexDef &index : result) {
+        if (index.table == u"数据表" && index.column == u"离开时间")
+            index.where = QStringLiteral("\"离开时间\" IS NOT NULL");
+    }
+    // The vehicles in the lot: the in-lot list reads this index alone at every
+    // keystroke in its filters, and the entry's in-lot check finds the plate in it.
+    result.append({QStringLiteral("idx_数据表_场内"),
+                   QStringLiteral("数据表"),
+                   QStringLiteral("离开时间"),
+                   {QStringLiteral("车牌号"), QStringLiteral("车辆类型"), QStringLiteral("包月"),
+                    QStringLiteral("图标"), QStringLiteral("ID")},
+                   QStringLiteral("\"离开时间\" IS NULL")});
     for (const auto &[table, column] : unique) {
         const QString t = QString::fromUtf16(table);
         const QString c = QString::fromUtf16(column);
-        result.append({QStringLiteral("idx_%1_%2").arg(t, c), t, c, true});
+        Schema::IndexDef index {QStringLiteral("idx_%1_%2").arg(t, c), t, c};
+        index.unique = true;
+        result.append(index);
     }
     return result;
 }
@@ -195,10 +212,32 @@ void create(Db &db)
     db.dialect().prepareSchema(db);
     for (const TableDef &t : tables())
         db.execute(db.dialect().createTable(t));
+    for (const IndexDef &index : indexes())
+        db.execute(createIndex(index));
+    transaction.commit();
+}
+
+QString createIndex(const IndexDef &index, bool ifNotExists)
+{
+    QStringList columns {Dialect::quoted(index.column)};
+    for (const QString &column : index.moreColumns)
+        columns.append(Dialect::quoted(column));
+    QString sql
+        = QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                   ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), Dialect::quoted(index.name),
+                   Dialect::quoted(index.table), columns.join(QStringLiteral(", ")));
+    if (!index.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + index.where;
+    return sql;
+}
+
+void createMissingIndexes(Db &db)
+{
+    Transaction transaction = db.transaction();
     for (const IndexDef &index : indexes()) {
-        db.execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), Dialect::quoted(index.name),
-                            Dialect::quoted(index.table), Dialect::quoted(index.column)));
+        if (db.dialect().tableExists(db, index.table))
+            db.execute(createIndex(index, true));
     }
     transaction.commit();
 }

@@ -23,7 +23,8 @@ signals:
     // Show the combined query window under `title` (the record list's "收费统计表"
     // and "月份统计表" items), which it keeps until a request names another.
     void combinedQueryTitled(const QString &title);
-    // Bring the release page to the front with the visit `serialNo` (the 数据表 ID) loaded.
+    // Take the visit with this serial number (流水号) to the release page: the page
+    // comes to the front as from its toolbar button and loads the visit by serial.
     void releaseRequested(const QString &serialNo);
     // The run is over: the main window closes, which ends the program.
     void mainWindowCloseRequested();

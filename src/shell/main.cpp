@@ -5,6 +5,8 @@
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
 #include "records/RecordsPage.h"
+#include "entry/EntryPage.h"
+#include "records/InLotPage.h"
 #include "records/TShowSQLTable.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
@@ -85,6 +87,10 @@ int main(int argc, char *argv[])
                        new ShiftRecordsPage(context, ShiftRecordsPage::Kind::Settlements));
     mainWindow.setPage(TForm1::Page::DutyRecords,
                        new ShiftRecordsPage(context, ShiftRecordsPage::Kind::Duties));
+    auto *entryPage = new EntryPage(context, ticketPrinter);
+    mainWindow.setPage(TForm1::Page::Entry, entryPage);
+    auto *inLotPage = new InLotPage(context);
+    mainWindow.setPage(TForm1::Page::InLot, inLotPage);
 
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
