@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 namespace {
 
@@ -25,6 +24,22 @@ PhotoCapture::PhotoCapture(Prompter &prompter, CaptureDevice &camera, Scanner &s
     connect(&m_camera, &CaptureDevice::frameGrabbed, this, &PhotoCapture::onFrameGrabbed);
     connect(&m_camera, &CaptureDevice::grabFailed, this, &PhotoCapture::onGrabFailed);
     connect(&m_scanner, &Scanner::scanFinished, this, &PhotoCapture::onScanFinished);
+    m_scannerPatience.setSingleShot(true);
+    m_scannerPatience.setInterval(defaultScannerPatience());
+    connect(&m_scannerPatience, &QTimer::timeout, this, [this] {
+        if (m_step == Step::Scanner)
+            stop(scanFailedMessage());
+    });
+}
+
+void PhotoCapture::setScannerPatience(std::chrono::milliseconds patience)
+{
+    m_scannerPatience.setInterval(patience);
+}
+
+std::chrono::milliseconds PhotoCapture::defaultScannerPatience()
+{
+    return std::chrono::minutes(2);
 }
 
 QString PhotoCapture::scannerSetting()
@@ -60,6 +75,7 @@ bool PhotoCapture::take(const QString &captureDevice)
         m_camera.grabFrame();
     } else if (captureDevice == scannerSetting()) {
         m_step = Step::Scanner;
+        m_scannerPatience.start();
         m_scanner.scan(scanRequest());
     } else {
         settle();
@@ -94,6 +110,7 @@ void PhotoCapture::onScanFinished(const ScanResult &result)
 {
     if (m_step != Step::Scanner)
         return;
+    m_scannerPatience.stop();
     switch (result.outcome) {
     case ScanResult::Outcome::NoScanner:
         stop(noScannerMessage());

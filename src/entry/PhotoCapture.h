@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <chrono>
 
 class CaptureDevice;
 class Prompter;
@@ -43,6 +46,11 @@ public:
 
     QString photoPath() const; // images/temp.jpg
     QString bitmapPath() const; // images/temp.BMP, the camera's frame
+
+    // How long a scan may take before the operator is told it failed and may try
+    // again; a scanner that answers later is not heard any more.
+    void setScannerPatience(std::chrono::milliseconds patience);
+    static std::chrono::milliseconds defaultScannerPatience(); // 2 minutes
 
     // The part of the scanner bed a vehicle photo comes from.
     static ScanRequest scanRequest();
@@ -85,4 +93,5 @@ private:
     QString m_programFolder;
     QStringList m_driverList;
     Step m_step = Step::Idle;
+    QTimer m_scannerPatience;
 };

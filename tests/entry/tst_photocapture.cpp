@@ -36,6 +36,7 @@ private slots:
     void scanner();
     void scannerFails_data();
     void scannerFails();
+    void scannerNeverAnswers();
     void cameraOfThisMachine();
 
 private:
@@ -313,6 +314,27 @@ void TestPhotoCapture::scannerFails()
     QCOMPARE(station.fake.requests.size(), 1);
     QCOMPARE(station.fake.requests.first().resolution, 100);
     QCOMPARE(station.fake.requests.first().frame, QRectF(0, 70, 450, 330));
+}
+
+void TestPhotoCapture::scannerNeverAnswers()
+{
+    Station station(m_folder->path(), true);
+    station.fake.silent = true;
+    station.fake.result = {ScanResult::Outcome::Scanned, filled(Qt::red), {}};
+    station.capture.setScannerPatience(std::chrono::milliseconds(50));
+
+    QVERIFY(station.take(PhotoCapture::scannerSetting()));
+    QCOMPARE(station.prompter.texts(), QStringList {PhotoCapture::scanFailedMessage()});
+    QVERIFY(!station.capture.isTaking());
+
+    // The late answer is not taken for a photo.
+    station.fake.answer();
+    QCOMPARE(station.taken.size(), 0);
+    QVERIFY(!QFileInfo::exists(station.capture.photoPath()));
+    // And "扫描" works again.
+    station.fake.silent = false;
+    QVERIFY(station.take(PhotoCapture::scannerSetting()));
+    QCOMPARE(station.taken.size(), 1);
 }
 
 // The real camera on whatever this machine has: without a camera the operator is
