@@ -18,6 +18,8 @@ private slots:
     void everySoundReportsItsEnd();
     void aSoundCutShortReportsNothing();
     void announcementRunsToItsEnd();
+    void waveLength_data();
+    void waveLength();
 
 private:
     QString m_wav;
@@ -73,6 +75,22 @@ void TestSoundPlayer::announcementRunsToItsEnd()
     QVERIFY(announcement.isSpeaking());
     QTRY_VERIFY_WITH_TIMEOUT(!announcement.isSpeaking(), 20000);
     QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestSoundPlayer::waveLength_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("milliseconds");
+    QTest::newRow("clip") << u"YUAN.WAV"_qs << qint64(556);
+    QTest::newRow("closing") << u"xiexie.wav"_qs << qint64(945);
+    QTest::newRow("not a wave file") << u"../CarIco/01car.ico"_qs << qint64(-1);
+    QTest::newRow("missing") << u"missing.WAV"_qs << qint64(-1);
+}
+
+void TestSoundPlayer::waveLength()
+{
+    QFETCH(QString, file);
+    QTEST(QtSoundPlayer::waveMilliseconds(m_wav + u'/' + file), "milliseconds");
 }
 
 QTEST_GUILESS_MAIN(TestSoundPlayer)
