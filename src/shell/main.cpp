@@ -1,5 +1,5 @@
+#include "charging/SystemTicketPrinter.h"
 #include "common/Clock.h"
-#include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
 #include "records/TShowSQLTable.h"
 #include "shell/ClockSync.h"
@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     SystemClockSetter clockSetter;
     ClockSync clockSync(clockSetter);
     ShellContext context(prompter, clock);
-    DeviceTicketPrinter ticketPrinter;
+    SystemTicketPrinter ticketPrinter;
 
     // Every window is created once and lives for the whole run.
     TForm1 mainWindow(context);
