@@ -3,6 +3,7 @@
 #include "charging/TicketRenderer.h"
 #include "charging/TicketTemplate.h"
 
+#include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -26,6 +27,11 @@ void paintOn(QPrinter &printer, const TicketTemplate &ticket, const TicketPrinte
 SystemTicketPrinter::SystemTicketPrinter(QWidget *dialogParent)
     : m_dialogParent(dialogParent)
 {
+}
+
+QWidget *SystemTicketPrinter::dialogParent() const
+{
+    return m_dialogParent ? m_dialogParent : QApplication::activeWindow();
 }
 
 QString SystemTicketPrinter::noPrinterMessage()
@@ -55,7 +61,7 @@ void SystemTicketPrinter::printTemplate(const QString &templateFile, const Varia
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, *ticket);
     if (dialog == PrintDialog::AsTemplate && ticket->printDialog) {
-        QPrintDialog ask(&printer, m_dialogParent);
+        QPrintDialog ask(&printer, dialogParent());
         if (ask.exec() != QDialog::Accepted)
             return;
     }
@@ -69,7 +75,7 @@ void SystemTicketPrinter::previewTemplate(const QString &templateFile, const Var
         return;
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, *ticket);
-    QPrintPreviewDialog preview(&printer, m_dialogParent);
+    QPrintPreviewDialog preview(&printer, dialogParent());
     preview.setObjectName(QStringLiteral("ticketPreview"));
     preview.setWindowTitle(previewTitle());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *target) {

@@ -11,7 +11,7 @@ struct TicketTemplate;
 class SystemTicketPrinter final : public DeviceTicketPrinter
 {
 public:
-    // Dialogs open over `dialogParent` (may be null).
+    // Dialogs open over `dialogParent`; without one, over the active window.
     explicit SystemTicketPrinter(QWidget *dialogParent = nullptr);
 
     void printTemplate(const QString &templateFile, const Variables &variables, PrintDialog dialog) override;
@@ -24,5 +24,7 @@ public:
     static void setUp(QPrinter &printer, const TicketTemplate &ticket);
 
 private:
+    QWidget *dialogParent() const;
+
     QWidget *m_dialogParent;
 };

@@ -20,4 +20,6 @@ signals:
     void queryResultRequested(const QString &title, const QString &sql, const SqlParams &params);
     // The run is over: the main window closes, which ends the program.
     void mainWindowCloseRequested();
+    // The menu's "自定义小票格式": edit a ticket template.
+    void ticketTemplatesRequested();
 };

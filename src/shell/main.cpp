@@ -1,4 +1,5 @@
 #include "charging/SystemTicketPrinter.h"
+#include "charging/TicketTemplateCustomizer.h"
 #include "common/Clock.h"
 #include "data/AppConfig.h"
 #include "records/TShowSQLTable.h"
@@ -70,6 +71,8 @@ int main(int argc, char *argv[])
 
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
+    QObject::connect(&context.requests(), &ShellRequests::ticketTemplatesRequested, &mainWindow,
+                     [&] { TicketTemplateCustomizer::customize(context, &mainWindow); });
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
