@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyleOptionGraphicsItem>
 #include <QVBoxLayout>
 
@@ -316,8 +317,12 @@ void TicketDesigner::buildWidgets()
 
 void TicketDesigner::rebuildScene()
 {
-    m_scene->clear();
     m_items.clear();
+    {
+        // Removing a selected object would report a selection of objects already gone.
+        const QSignalBlocker quiet(m_scene);
+        m_scene->clear();
+    }
     auto *paper = m_scene->addRect(0, 0, m_ticket.widthMm * PxPerMm, m_ticket.heightMm * PxPerMm,
                                    QPen(Qt::darkGray), QBrush(Qt::white));
     paper->setZValue(-1);
@@ -332,9 +337,9 @@ void TicketDesigner::rebuildScene()
 
 int TicketDesigner::selectedItem() const
 {
-    for (const DesignerItem *item : m_items) {
-        if (item->isSelected())
-            return item->index();
+    for (QGraphicsItem *item : m_scene->selectedItems()) {
+        if (const auto *object = dynamic_cast<const DesignerItem *>(item))
+            return object->index();
     }
     return -1;
 }
