@@ -1,6 +1,7 @@
 #include "charging/FeeComputation.h"
 
 #include "charging/FeeRules.h"
+#include "charging/FeeTrail.h"
 #include "common/Clock.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
@@ -68,20 +69,22 @@ qint64 sameDayVisits(Db &db, const QString &plate, const FeeRules::SameDayWindow
 } // namespace
 
 void FeeComputation::shijian(Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form,
-                             ConfirmBox &box)
+                             ConfirmBox &box, FeeTrail *trail)
 {
-    shijian(db, FeeSettings::from(settings), clock, form, box);
+    shijian(db, FeeSettings::from(settings), clock, form, box, trail);
 }
 
 void FeeComputation::shijian(Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form,
-                             ConfirmBox &box)
+                             ConfirmBox &box, FeeTrail *trail)
 {
+    if (trail)
+        *trail = FeeTrail();
     const WallTime now = FeeRules::wallTimeOf(clock.now());
     FeeFields fields = fieldsOf(form, box);
     // Whatever was written before a failure stays on the page.
     const auto writeBack = qScopeGuard([&] { store(fields, form, box); });
 
-    const bool monthlyValid = FeeRules::applyMonthlyCard(monthlyCard(db, form.cardNo), now, fields);
+    const bool monthlyValid = FeeRules::applyMonthlyCard(monthlyCard(db, form.cardNo), now, fields, trail);
     bool sameDayRepeat = false;
     if (settings.sameDayReentryFree) {
         // The window follows the entry time as the card step left it.
@@ -89,5 +92,5 @@ void FeeComputation::shijian(Db &db, const FeeSettings &settings, const Clock &c
         sameDayRepeat
             = FeeRules::isSameDayRepeat(sameDayVisits(db, form.plate, window), fields.entryTime, now);
     }
-    FeeRules::applyTariff(settings, monthlyValid, sameDayRepeat, now, fields);
+    FeeRules::applyTariff(settings, monthlyValid, sameDayRepeat, now, fields, trail);
 }

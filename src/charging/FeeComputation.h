@@ -5,6 +5,7 @@
 
 class Clock;
 class Db;
+struct FeeTrail;
 struct Settings;
 
 // The fee of the vehicle on the release page at this moment (`shijian`): looks up
@@ -15,13 +16,16 @@ struct Settings;
 //
 // Throws DbError when a lookup fails or a value the tariff needs is unusable; the
 // fields written up to that point keep their new values.
+//
+// `trail`, when given, is cleared and then records what the computation did, for
+// the confirmation box and the charge ticket (FeeTrail::explanation()).
 class FeeComputation
 {
 public:
     static void shijian(Db &db, const Settings &settings, const Clock &clock, ReleaseForm &form,
-                        ConfirmBox &box);
+                        ConfirmBox &box, FeeTrail *trail = nullptr);
     // The same with the fee settings spelt out, for a caller whose settings window
     // holds a value ("停留超过") that is not saved yet.
     static void shijian(Db &db, const FeeSettings &settings, const Clock &clock, ReleaseForm &form,
-                        ConfirmBox &box);
+                        ConfirmBox &box, FeeTrail *trail = nullptr);
 };

@@ -2,6 +2,7 @@
 
 #include "charging/BillingMode.h"
 #include "charging/FeeMessages.h"
+#include "charging/FeeTrail.h"
 #include "charging/WholeNumber.h"
 #include "data/DbError.h"
 
@@ -81,23 +82,41 @@ qint64 wholeHours(const WallTime &from, const WallTime &to)
     return elapsedMsecs(from, to) / WallTime::MsecsPerHour;
 }
 
+// Words of the trail. Prices are named by the texts the page holds: a copied
+// price is shown exactly as it goes into the total.
+QString yuan(const QString &price)
+{
+    return price.trimmed() + QStringLiteral("元");
+}
+
+QString num(qint64 value)
+{
+    return QString::number(value);
+}
+
 // One run of one tariff over the page texts.
 class TariffRun
 {
 public:
     TariffRun(const FeeSettings &settings, bool monthlyValid, bool sameDayRepeat, const WallTime &now,
-              FeeFields &fields)
+              FeeFields &fields, FeeTrail *trail)
         : m_settings(settings)
         , m_monthlyValid(monthlyValid)
         , m_sameDayRepeat(sameDayRepeat)
         , m_now(now)
         , m_fields(fields)
+        , m_trail(trail)
     {
     }
 
     void run()
     {
         const QString &mode = m_settings.billingMode;
+        if (m_trail) {
+            m_trail->billingMode = mode;
+            m_trail->tariffKnown = true;
+            m_trail->freeMinutes = m_settings.freeMinutes;
+        }
         if (mode == BillingMode::ByDays)
             byDays();
         else if (mode == BillingMode::TimedPeriod)
@@ -120,6 +139,8 @@ public:
             qinglan();
         else
             fallback();
+        if (m_trail)
+            m_trail->total = m_fields.total;
     }
 
 private:
@@ -165,6 +186,8 @@ private:
     {
         if (!m_monthlyValid)
             return;
+        if (m_trail)
+            m_trail->monthlyFree = true;
         const QString zero = QStringLiteral("0");
         m_fields.hourPrice = zero;
         m_fields.dayPrice = zero;
@@ -173,19 +196,34 @@ private:
     }
     void freeStayRule()
     {
-        if (m_settings.freeMinutes > minutesParked())
+        const qint64 minutes = minutesParked();
+        const bool free = m_settings.freeMinutes > minutes;
+        if (free)
             m_fields.total = QStringLiteral("0");
+        if (m_trail) {
+            m_trail->minutes = minutes;
+            m_trail->freeStay = free ? FeeTrail::FreeStay::Applied : FeeTrail::FreeStay::Passed;
+        }
     }
     void sameDayRule()
     {
         if (m_sameDayRepeat)
             m_fields.total = QStringLiteral("0");
+        if (m_trail && m_sameDayRepeat)
+            m_trail->sameDayFree = true;
     }
     // The free stay of the two period modes: checked before anything is charged,
     // it leaves hours as the lookup put it and skips the monthly rule.
     bool freeStayShortcut()
     {
-        if (m_settings.freeMinutes <= minutesParked())
+        const qint64 minutes = minutesParked();
+        if (m_trail) {
+            m_trail->minutes = minutes;
+            m_trail->freeStayBeforeTariff = true;
+            m_trail->freeStay
+                = m_settings.freeMinutes > minutes ? FeeTrail::FreeStay::Applied : FeeTrail::FreeStay::Passed;
+        }
+        if (m_settings.freeMinutes <= minutes)
             return false;
         const QString zero = QStringLiteral("0");
         m_fields.total = zero;
@@ -200,7 +238,42 @@ private:
         qint64 fullDays; // D0
         qint64 remainder; // R
     };
-    Stay stay() const { return splitHours(hoursParked()); }
+    Stay stay() const
+    {
+        const Stay s = splitHours(hoursParked());
+        measured(s);
+        return s;
+    }
+    void measured(const Stay &s) const
+    {
+        if (!m_trail)
+            return;
+        m_trail->hours = s.hours;
+        m_trail->fullDays = s.fullDays;
+        m_trail->remainder = s.remainder;
+    }
+    // The tariff's steps in words, built only when someone keeps the trail.
+    template<typename Words>
+    void note(Words words) const
+    {
+        if (m_trail)
+            m_trail->steps.append(words());
+    }
+    // A later step that overrides the amount of the one before.
+    template<typename Words>
+    void renote(Words words) const
+    {
+        if (!m_trail)
+            return;
+        if (!m_trail->steps.isEmpty())
+            m_trail->steps.removeLast();
+        m_trail->steps.append(words());
+    }
+    QString hourText() const { return yuan(m_fields.hourPrice); }
+    QString dayText() const { return yuan(m_fields.dayPrice); }
+    QString baseText() const { return yuan(m_fields.basePrice); }
+    QString totalText() const { return yuan(m_fields.total); }
+    QString periodText() const { return m_settings.periodHours.trimmed(); }
     Stay splitHours(qint64 hours) const
     {
         const qint64 perDay = hoursPerDay();
@@ -230,8 +303,17 @@ private:
         setHours(s.hours);
         setDays(s.fullDays);
         setTotal(mul(dayPrice(), s.fullDays));
-        if (periodIsWholeDay() && s.hours <= 24)
+        if (periodIsWholeDay() && s.hours <= 24) {
             copyTotal(m_fields.dayPrice);
+            note([&] {
+                return QStringLiteral("%1小时，不超过24小时，按日价%2").arg(num(s.hours), dayText());
+            });
+        } else {
+            note([&] {
+                return QStringLiteral("%1小时，计%2天×日价%3=%4")
+                    .arg(num(s.hours), num(s.fullDays), dayText(), totalText());
+            });
+        }
         monthlyRule();
         sameDayRule();
     }
@@ -241,10 +323,16 @@ private:
         const Stay s = dayOrHourStay();
         setHours(s.hours);
         setDays(s.fullDays);
-        if (s.hours <= 24)
+        if (s.hours <= 24) {
             setTotal(mul(hourPrice(), s.hours));
-        else
+            note([&] { return QStringLiteral("%1小时×%2=%3").arg(num(s.hours), hourText(), totalText()); });
+        } else {
             setTotal(mul(dayPrice(), s.fullDays));
+            note([&] {
+                return QStringLiteral("%1小时，超过24小时，计%2天×日价%3=%4")
+                    .arg(num(s.hours), num(s.fullDays), dayText(), totalText());
+            });
+        }
         monthlyRule();
         sameDayRule();
         freeStayRule();
@@ -262,15 +350,33 @@ private:
             if (s.hours < periodHours()) {
                 const qint64 hour = hourPrice();
                 setTotal(add(hour, basePrice()));
+                note([&] {
+                    return QStringLiteral("%1小时，不足时间段%2小时，时价%3+基价%4=%5")
+                        .arg(num(s.hours), periodText(), hourText(), baseText(), totalText());
+                });
             } else {
                 setTotal(dayPrice());
+                note([&] {
+                    return QStringLiteral("%1小时，达到时间段%2小时，按日价%3")
+                        .arg(num(s.hours), periodText(), totalText());
+                });
             }
         } else {
             // A remainder that reaches the period charges a further day that days does not show.
-            if (periodHours() > s.remainder)
+            if (periodHours() > s.remainder) {
                 setTotal(mul(dayPrice(), days));
-            else
+                note([&] {
+                    return QStringLiteral("%1小时，计%2天×日价%3=%4")
+                        .arg(num(s.hours), num(days), dayText(), totalText());
+                });
+            } else {
                 setTotal(mul(dayPrice(), days + 1));
+                note([&] {
+                    return QStringLiteral("%1小时，余%2小时达到时间段%3小时，按%4天×日价%5=%6")
+                        .arg(num(s.hours), num(s.remainder), periodText(), num(days + 1), dayText(),
+                             totalText());
+                });
+            }
         }
         monthlyRule();
     }
@@ -281,25 +387,53 @@ private:
         const qint64 days = s.fullDays + 1;
         setHours(s.hours);
         setDays(days);
+        const QString first = m_settings.firstTierHours.trimmed();
         if (s.hours <= 24) {
-            if (s.hours < firstTierHours())
+            if (s.hours < firstTierHours()) {
                 copyTotal(m_fields.hourPrice);
-            else if (s.hours < periodHours())
+                note([&] {
+                    return QStringLiteral("%1小时，不足%2小时，按时价%3")
+                        .arg(num(s.hours), first, hourText());
+                });
+            } else if (s.hours < periodHours()) {
                 copyTotal(m_fields.basePrice);
-            else
+                note([&] {
+                    return QStringLiteral("%1小时，不足时间段%2小时，按基价%3")
+                        .arg(num(s.hours), periodText(), baseText());
+                });
+            } else {
                 copyTotal(m_fields.dayPrice);
+                note([&] { return QStringLiteral("%1小时，按日价%2").arg(num(s.hours), dayText()); });
+            }
         } else {
             if (firstTierHours() > s.remainder) {
                 const qint64 full = mul(dayPrice(), days - 1);
                 setTotal(add(full, hourPrice()));
+                note([&] {
+                    return QStringLiteral("%1小时，%2天×日价%3+时价%4=%5")
+                        .arg(num(s.hours), num(days - 1), dayText(), hourText(), totalText());
+                });
             } else if (periodHours() > s.remainder) {
                 const qint64 full = mul(dayPrice(), days - 1);
                 setTotal(add(full, basePrice()));
+                note([&] {
+                    return QStringLiteral("%1小时，%2天×日价%3+基价%4=%5")
+                        .arg(num(s.hours), num(days - 1), dayText(), baseText(), totalText());
+                });
             } else {
                 setTotal(mul(dayPrice(), days));
+                note([&] {
+                    return QStringLiteral("%1小时，%2天×日价%3=%4")
+                        .arg(num(s.hours), num(days), dayText(), totalText());
+                });
             }
-            if (s.remainder == 0)
+            if (s.remainder == 0) {
                 setTotal(mul(dayPrice(), days - 1));
+                renote([&] {
+                    return QStringLiteral("%1小时，整%2天×日价%3=%4")
+                        .arg(num(s.hours), num(days - 1), dayText(), totalText());
+                });
+            }
         }
         freeStayRule();
         monthlyRule();
@@ -315,16 +449,26 @@ private:
         setDays(days);
         if (s.hours < periodHours()) {
             setTotal(basePrice());
+            note([&] {
+                return QStringLiteral("%1小时，不足时间段%2小时，按基价%3")
+                    .arg(num(s.hours), periodText(), totalText());
+            });
         } else {
             const qint64 hour = hourPrice();
             const qint64 charged = mul(hour, sub(s.hours, periodHours()));
             setTotal(add(charged, basePrice()));
+            note([&] {
+                return QStringLiteral("基价%1+(%2−%3)小时×时价%4=%5")
+                    .arg(baseText(), num(s.hours), periodText(), hourText(), totalText());
+            });
         }
         monthlyRule();
     }
 
     void fallback()
     {
+        if (m_trail)
+            m_trail->tariffKnown = false;
         monthlyRule();
         freeStayRule();
     }
@@ -337,13 +481,23 @@ private:
         setHours(s.hours);
         setDays(s.fullDays);
         if (s.fullDays < 2) {
-            if (s.remainder < 10)
+            if (s.remainder < 10) {
                 copyTotal(m_fields.hourPrice);
-            else if (s.remainder < 24)
+                note([&] {
+                    return QStringLiteral("%1小时，不足10小时，按时价%2").arg(num(s.hours), hourText());
+                });
+            } else if (s.remainder < 24) {
                 copyTotal(m_fields.dayPrice);
+                note([&] {
+                    return QStringLiteral("%1小时，不足24小时，按日价%2").arg(num(s.hours), dayText());
+                });
+            }
         }
-        if (s.hours > 23)
+        if (s.hours > 23) {
             copyTotal(m_fields.basePrice);
+            renote(
+                [&] { return QStringLiteral("%1小时，满24小时，按基价%2").arg(num(s.hours), baseText()); });
+        }
         freeStayRule();
     }
 
@@ -355,6 +509,11 @@ private:
         qint64 extra = hours <= 12 ? basePrice() : 0;
         const qint64 fullDays = splitHours(hours).fullDays;
         const qint64 calendar = calendarDays();
+        if (m_trail) {
+            m_trail->hours = hours;
+            m_trail->fullDays = fullDays;
+            m_trail->calendarDays = calendar;
+        }
         bool crossing = false;
         if (fullDays < calendar) {
             extra = 0;
@@ -370,19 +529,38 @@ private:
         setHours(hours);
         setDays(days);
         setTotal(add(mul(dayPrice(), days), extra));
-        if (m_fields.total == u"0")
+        note([&] {
+            if (extra == 0)
+                return QStringLiteral("%1小时，%2天×日价%3=%4")
+                    .arg(num(hours), num(days), dayText(), totalText());
+            return QStringLiteral("%1小时，%2天×日价%3+基价%4=%5")
+                .arg(num(hours), num(days), dayText(), yuan(num(extra)), totalText());
+        });
+        if (m_fields.total == u"0") {
             copyTotal(m_fields.basePrice);
-        if (hours > 11 && m_fields.total == m_fields.basePrice)
+            renote([&] { return QStringLiteral("%1小时，按基价%2").arg(num(hours), baseText()); });
+        }
+        if (hours > 11 && m_fields.total == m_fields.basePrice) {
             copyTotal(m_fields.dayPrice);
+            renote([&] { return QStringLiteral("%1小时，超过11小时，按日价%2").arg(num(hours), dayText()); });
+        }
         if (hours > 11 && crossing) {
             const qint64 charged = totalAmount();
             const qint64 cap = mul(dayPrice(), days);
-            if (charged > cap)
+            if (charged > cap) {
                 setTotal(cap);
+                renote([&] {
+                    return QStringLiteral("%1小时，过夜最多收%2天×日价%3=%4")
+                        .arg(num(hours), num(days), dayText(), totalText());
+                });
+            }
         }
         freeStayRule();
         const qint64 charged = totalAmount();
-        setTotal(add(charged, customFee()));
+        const qint64 fee = customFee();
+        setTotal(add(charged, fee));
+        if (m_trail)
+            m_trail->customFeeAdded = fee;
         monthlyRule();
     }
 
@@ -394,21 +572,46 @@ private:
         setHours(s.hours);
         setDays(s.fullDays);
         if (s.fullDays < 2) {
-            if (s.remainder < 2)
+            if (s.remainder < 2) {
                 copyTotal(m_fields.hourPrice);
-            else if (s.remainder < 8)
+                note([&] {
+                    return QStringLiteral("%1小时，余%2小时不足2小时，按时价%3")
+                        .arg(num(s.hours), num(s.remainder), hourText());
+                });
+            } else if (s.remainder < 8) {
                 copyTotal(m_fields.dayPrice);
-            else if (s.remainder < 24)
+                note([&] {
+                    return QStringLiteral("%1小时，余%2小时不足8小时，按日价%3")
+                        .arg(num(s.hours), num(s.remainder), dayText());
+                });
+            } else if (s.remainder < 24) {
                 copyTotal(m_fields.basePrice);
+                note([&] {
+                    return QStringLiteral("%1小时，余%2小时，按基价%3")
+                        .arg(num(s.hours), num(s.remainder), baseText());
+                });
+            }
         } else {
             const qint64 full = mul(basePrice(), s.fullDays);
             const qint64 hour = hourPrice();
-            if (s.remainder < 8)
+            int hourPrices = 0;
+            if (s.remainder < 8) {
                 setTotal(add(full, hour));
-            else if (s.remainder < 16)
+                hourPrices = 1;
+            } else if (s.remainder < 16) {
                 setTotal(add(full, mul(2, hour)));
-            else if (s.remainder < 24)
+                hourPrices = 2;
+            } else if (s.remainder < 24) {
                 setTotal(add(full, mul(3, hour)));
+                hourPrices = 3;
+            }
+            if (hourPrices > 0) {
+                note([&] {
+                    return QStringLiteral("%1小时，%2天×基价%3+%4×时价%5=%6")
+                        .arg(num(s.hours), num(s.fullDays), baseText(), num(hourPrices), hourText(),
+                             totalText());
+                });
+            }
         }
         monthlyRule();
     }
@@ -420,25 +623,43 @@ private:
         const WallTime entered = entry();
         const WallTime counted = entered.withHour(std::min(entered.hour() + 1, 23));
         const Stay s = splitHours(wholeHours(counted, m_now));
+        measured(s);
         setHours(s.hours + 1);
         setDays(s.fullDays);
+        const auto counting = [&] { return QStringLiteral("入场时间推后1小时计，%1小时").arg(num(s.hours)); };
         if (s.fullDays <= 0) {
-            if (s.remainder < 4)
+            if (s.remainder < 4) {
                 copyTotal(m_fields.hourPrice);
-            else if (s.remainder < 8)
+                note([&] { return QStringLiteral("%1，不足4小时，按时价%2").arg(counting(), hourText()); });
+            } else if (s.remainder < 8) {
                 copyTotal(m_fields.dayPrice);
-            else if (s.remainder < 24)
+                note([&] { return QStringLiteral("%1，不足8小时，按日价%2").arg(counting(), dayText()); });
+            } else if (s.remainder < 24) {
                 copyTotal(m_fields.basePrice);
+                note([&] { return QStringLiteral("%1，按基价%2").arg(counting(), baseText()); });
+            }
         } else {
             const qint64 full = mul(basePrice(), s.fullDays);
-            if (s.remainder == 0)
+            QString part;
+            if (s.remainder == 0) {
                 setTotal(full);
-            else if (s.remainder < 4)
+            } else if (s.remainder < 4) {
                 setTotal(add(full, hourPrice()));
-            else if (s.remainder < 8)
+                if (m_trail)
+                    part = QStringLiteral("+时价") + hourText();
+            } else if (s.remainder < 8) {
                 setTotal(add(full, dayPrice()));
-            else if (s.remainder < 24)
+                if (m_trail)
+                    part = QStringLiteral("+日价") + dayText();
+            } else if (s.remainder < 24) {
                 setTotal(add(full, basePrice()));
+                if (m_trail)
+                    part = QStringLiteral("+基价") + baseText();
+            }
+            note([&] {
+                return QStringLiteral("%1，%2天×基价%3%4=%5")
+                    .arg(counting(), num(s.fullDays), baseText(), part, totalText());
+            });
         }
         monthlyRule();
         freeStayRule();
@@ -451,33 +672,67 @@ private:
     {
         const Stay s = stay();
         const qint64 calendar = calendarDays();
+        if (m_trail)
+            m_trail->calendarDays = calendar;
         setHours(s.hours);
         setDays(calendar);
         if (s.hours < 24) {
             if (s.remainder < 2) {
                 copyTotal(m_fields.basePrice);
+                note([&] { return QStringLiteral("%1小时，2小时内按基价%2").arg(num(s.hours), baseText()); });
             } else if (s.remainder <= 8) {
                 const qint64 base = basePrice();
                 setTotal(add(base, mul(hourPrice(), s.remainder - 1)));
-                if (s.hours > 8)
+                note([&] {
+                    return QStringLiteral("%1小时，基价%2+(%3−1)小时×时价%4=%5")
+                        .arg(num(s.hours), baseText(), num(s.remainder), hourText(), totalText());
+                });
+                if (s.hours > 8) {
                     copyTotal(m_fields.dayPrice);
+                    renote([&] {
+                        return QStringLiteral("%1小时，超过8小时，按日价%2").arg(num(s.hours), dayText());
+                    });
+                }
             } else if (s.remainder < 24) {
                 copyTotal(m_fields.dayPrice);
+                note([&] { return QStringLiteral("%1小时，按日价%2").arg(num(s.hours), dayText()); });
             }
-            if (entry().hour() < 4 && s.remainder <= 4)
+            if (entry().hour() < 4 && s.remainder <= 4) {
                 copyTotal(m_fields.dayPrice);
+                renote([&] {
+                    return QStringLiteral("%1小时，凌晨4点前入场，按日价%2").arg(num(s.hours), dayText());
+                });
+            }
         } else {
             if (s.remainder < 2) {
                 const qint64 full = mul(dayPrice(), calendar);
                 setTotal(add(full, basePrice()));
+                note([&] {
+                    return QStringLiteral("%1小时，%2天×日价%3+基价%4=%5")
+                        .arg(num(s.hours), num(calendar), dayText(), baseText(), totalText());
+                });
             } else if (s.remainder <= 8) {
                 const qint64 full = mul(dayPrice(), calendar);
                 const qint64 withBase = add(full, basePrice());
                 setTotal(add(withBase, mul(hourPrice(), s.remainder - 1)));
-                if (m_now.hour() < 9)
+                note([&] {
+                    return QStringLiteral("%1小时，%2天×日价%3+基价%4+(%5−1)小时×时价%6=%7")
+                        .arg(num(s.hours), num(calendar), dayText(), baseText(), num(s.remainder), hourText(),
+                             totalText());
+                });
+                if (m_now.hour() < 9) {
                     setTotal(mul(dayPrice(), calendar));
+                    renote([&] {
+                        return QStringLiteral("%1小时，9点前离场，%2天×日价%3=%4")
+                            .arg(num(s.hours), num(calendar), dayText(), totalText());
+                    });
+                }
             } else if (s.remainder < 24) {
                 setTotal(mul(dayPrice(), calendar));
+                note([&] {
+                    return QStringLiteral("%1小时，%2天×日价%3=%4")
+                        .arg(num(s.hours), num(calendar), dayText(), totalText());
+                });
             }
         }
         monthlyRule();
@@ -489,32 +744,47 @@ private:
     const bool m_sameDayRepeat;
     const WallTime m_now;
     FeeFields &m_fields;
+    FeeTrail *const m_trail;
 };
 
 } // namespace
 
 namespace FeeRules {
 
-bool applyMonthlyCard(const std::optional<MonthlyCardRow> &card, const WallTime &now, FeeFields &fields)
+bool applyMonthlyCard(const std::optional<MonthlyCardRow> &card, const WallTime &now, FeeFields &fields,
+                      FeeTrail *trail)
 {
     if (!card)
         return false;
     fields.balance = card->balance;
+    if (trail)
+        trail->cardExpiry = card->expiry;
     const std::optional<WallTime> expiry = WallTime::parse(card->expiry);
     if (!expiry) {
         // A card without an expiry date never had a paid period: it pays like any
         // other vehicle, from its entry time.
-        if (card->expiry.trimmed().isEmpty())
+        if (card->expiry.trimmed().isEmpty()) {
+            if (trail)
+                trail->card = FeeTrail::Card::NoExpiry;
             return false;
+        }
         fail(FeeMessages::expiryInvalid(card->expiry));
     }
     // Valid through the whole expiry day, whatever time of day the row carries.
     const qint64 firstChargedDay = expiry->julianDay() + 1;
-    if (firstChargedDay > now.julianDay())
+    if (firstChargedDay > now.julianDay()) {
+        if (trail)
+            trail->card = FeeTrail::Card::Valid;
         return true;
+    }
+    if (trail)
+        trail->card = FeeTrail::Card::Expired;
     const WallTime chargedFrom = WallTime::fromDate(QDate::fromJulianDay(firstChargedDay), 0, 0, 1);
-    if (entryOf(fields.entryTime) <= chargedFrom)
+    if (entryOf(fields.entryTime) <= chargedFrom) {
         fields.entryTime = chargedFrom.toText();
+        if (trail)
+            trail->chargedFrom = fields.entryTime;
+    }
     return false;
 }
 
@@ -531,19 +801,19 @@ bool isSameDayRepeat(qint64 sameDayRows, const QString &entryTime, const WallTim
 }
 
 void applyTariff(const FeeSettings &settings, bool monthlyValid, bool sameDayRepeat, const WallTime &now,
-                 FeeFields &fields)
+                 FeeFields &fields, FeeTrail *trail)
 {
-    TariffRun(settings, monthlyValid, sameDayRepeat, now, fields).run();
+    TariffRun(settings, monthlyValid, sameDayRepeat, now, fields, trail).run();
 }
 
 void compute(const FeeSettings &settings, const std::optional<MonthlyCardRow> &card, qint64 sameDayRows,
-             const WallTime &now, FeeFields &fields)
+             const WallTime &now, FeeFields &fields, FeeTrail *trail)
 {
-    const bool monthlyValid = applyMonthlyCard(card, now, fields);
+    const bool monthlyValid = applyMonthlyCard(card, now, fields, trail);
     bool sameDayRepeat = false;
     if (settings.sameDayReentryFree)
         sameDayRepeat = isSameDayRepeat(sameDayRows, fields.entryTime, now);
-    applyTariff(settings, monthlyValid, sameDayRepeat, now, fields);
+    applyTariff(settings, monthlyValid, sameDayRepeat, now, fields, trail);
 }
 
 WallTime wallTimeOf(const QDateTime &now)

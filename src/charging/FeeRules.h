@@ -9,6 +9,8 @@
 
 #include <optional>
 
+struct FeeTrail;
+
 // The fee rules of the release page: pure functions over the page texts. They
 // write their results into `fields` as they go; a value they cannot use stops
 // them with DbError (a Chinese message naming the value) and leaves what was
@@ -32,7 +34,11 @@ struct SameDayWindow
 // whole of its expiry day (its time of day, if any, is ignored). An expired card
 // moves entryTime to one second after the midnight that ends the expiry day unless
 // the vehicle entered later. Returns whether the card makes the visit free.
-bool applyMonthlyCard(const std::optional<MonthlyCardRow> &card, const WallTime &now, FeeFields &fields);
+//
+// Every step takes an optional trail that records what it did; with or without
+// one, the fields come out the same.
+bool applyMonthlyCard(const std::optional<MonthlyCardRow> &card, const WallTime &now, FeeFields &fields,
+                      FeeTrail *trail = nullptr);
 
 // The window of the same-day query for the entry time the page now holds.
 SameDayWindow sameDayWindow(const QString &entryTime);
@@ -43,13 +49,13 @@ bool isSameDayRepeat(qint64 sameDayRows, const QString &entryTime, const WallTim
 
 // The tariff of settings.billingMode with the rules that tariff applies.
 void applyTariff(const FeeSettings &settings, bool monthlyValid, bool sameDayRepeat, const WallTime &now,
-                 FeeFields &fields);
+                 FeeFields &fields, FeeTrail *trail = nullptr);
 
 // The whole computation for a vehicle whose lookups are already done: the
 // monthly-card step, the same-day rule (when the setting is on; `sameDayRows` is
 // the number of rows the same-day query found) and the tariff.
 void compute(const FeeSettings &settings, const std::optional<MonthlyCardRow> &card, qint64 sameDayRows,
-             const WallTime &now, FeeFields &fields);
+             const WallTime &now, FeeFields &fields, FeeTrail *trail = nullptr);
 
 // Convenience for callers holding a QDateTime; throws DbError for an invalid one.
 WallTime wallTimeOf(const QDateTime &now);

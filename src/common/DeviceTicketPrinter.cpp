@@ -33,11 +33,6 @@ bool DeviceTicketPrinter::printLines(const QString &port, const QStringList &lin
     return true;
 }
 
-void DeviceTicketPrinter::previewTemplate(const QString &, const Variables &)
-{
-    throw PrintError(templatesUnavailableMessage());
-}
-
 QString DeviceTicketPrinter::devicePath(const QString &port)
 {
     const QString name = port.trimmed();
@@ -52,9 +47,4 @@ QString DeviceTicketPrinter::devicePath(const QString &port)
         return (parallel ? QStringLiteral("/dev/lp%1") : QStringLiteral("/dev/ttyS%1")).arg(index);
     }
     return QDir(AppConfig::programDir()).absoluteFilePath(name);
-}
-
-QString DeviceTicketPrinter::templatesUnavailableMessage()
-{
-    return QStringLiteral("按模板打印小票的功能尚未提供，请在系统设置中把打印方式设为端口打印（2）。");
 }

@@ -39,7 +39,19 @@ public:
     // throws PrintError with the system's text.
     virtual bool printLines(const QString &port, const QStringList &lines) = 0;
 
-    // Shows the template `templateFile` (beside the program) filled with
-    // `variables` in the print preview. Throws PrintError.
+    // Whether printing a template asks the operator first: as the template's own
+    // print option says, or never (a ticket printed in passing).
+    enum class PrintDialog
+    {
+        AsTemplate,
+        Off
+    };
+
+    // Prints the template `templateFile` (a name beside the program) filled with
+    // `variables`. A template that is not there prints nothing. Throws PrintError.
+    virtual void printTemplate(const QString &templateFile, const Variables &variables, PrintDialog dialog)
+        = 0;
+    // Shows the filled template in the print preview, from which the operator
+    // prints. A template that is not there shows nothing. Throws PrintError.
     virtual void previewTemplate(const QString &templateFile, const Variables &variables) = 0;
 };

@@ -69,6 +69,10 @@ QString billingModeName()
 {
     return QStringLiteral("计费方式");
 }
+QString printFeeExplanationName()
+{
+    return QStringLiteral("收费小票打印计费说明");
+}
 
 void loadPositional(Db &db, Settings &settings)
 {
@@ -121,6 +125,7 @@ void loadNamed(Db &db, Settings &settings)
     settings.customFeeName = namedValue(db, QStringLiteral("自定义费用名称"));
     settings.adminOnlyCards = namedValue(db, QStringLiteral("管理员才能使用月卡管理")) == u"是";
     settings.popupOnInOut = namedValue(db, QStringLiteral("进出弹出提示")) == u"是";
+    settings.printFeeExplanation = namedValue(db, printFeeExplanationName()) == u"是";
 }
 
 Settings load(Db &db)

@@ -35,6 +35,9 @@ struct Settings
     QString customFeeName;
     bool adminOnlyCards = false;
     bool popupOnInOut = false;
+    // "收费小票打印计费说明": the charge ticket prints how its fee came about.
+    // Off unless the row says "是"; a database without the row prints none.
+    bool printFeeExplanation = false;
 
     // Row ID 23; the login reads it before the rest, load() fills it too.
     QString lotName;
@@ -49,6 +52,7 @@ QString captureDeviceName(); // "扫描1/摄像2"
 QString hoursPerDayName(); // "几小时算一天"
 QString periodHoursName(); // "时间段"
 QString billingModeName(); // "计费方式"
+QString printFeeExplanationName(); // "收费小票打印计费说明"
 
 // Positional part (rows in ID order), then the named part. A whole-number value
 // that is not one throws DbError naming the setting; the values before it stay set.

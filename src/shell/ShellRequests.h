@@ -36,4 +36,6 @@ signals:
     void restoreRequested();
     void historyClearRequested();
     void upgradeRequested();
+    // The menu's "自定义小票格式": edit a ticket template.
+    void ticketTemplatesRequested();
 };

@@ -124,7 +124,8 @@ void TForm1::buildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助信息(&B)"));
     help->setObjectName(QStringLiteral("menuHelp"));
     add(help, "menuUpgrade", QStringLiteral("更新数据库"))->setEnabled(false);
-    add(help, "menuTicketTemplates", QStringLiteral("自定义小票格式"))->setEnabled(false);
+    connect(add(help, "menuTicketTemplates", QStringLiteral("自定义小票格式")), &QAction::triggered, this,
+            [this] { emit m_context.requests().ticketTemplatesRequested(); });
     help->addSeparator();
     connect(add(help, "menuRefreshCounters", QStringLiteral("刷新进出车辆数")), &QAction::triggered, this,
             &TForm1::refreshCounters);

@@ -1,8 +1,9 @@
 #include "admin/TSetForm.h"
 #include "cards/TMemberForm.h"
 #include "cards/TZThuman_Form.h"
+#include "charging/SystemTicketPrinter.h"
+#include "charging/TicketTemplateCustomizer.h"
 #include "common/Clock.h"
-#include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
 #include "records/RecordsPage.h"
 #include "entry/EntryPage.h"
@@ -63,7 +64,7 @@ int main(int argc, char *argv[])
     SystemClockSetter clockSetter;
     ClockSync clockSync(clockSetter);
     ShellContext context(prompter, clock);
-    DeviceTicketPrinter ticketPrinter;
+    SystemTicketPrinter ticketPrinter;
 
     // Every window is created once and lives for the whole run.
     TForm1 mainWindow(context);
@@ -97,6 +98,8 @@ int main(int argc, char *argv[])
     QObject::connect(&mainWindow, &TForm1::closing, recordsPage, &RecordsPage::saveLayout);
     QObject::connect(&cardWindow, &TMemberForm::cardsChanged, &mainWindow, &TForm1::showExpiringCards);
     QObject::connect(&pasteWindow, &TZThuman_Form::cardsChanged, &mainWindow, &TForm1::showExpiringCards);
+    QObject::connect(&context.requests(), &ShellRequests::ticketTemplatesRequested, &mainWindow,
+                     [&] { TicketTemplateCustomizer::customize(context, &mainWindow); });
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 

@@ -49,6 +49,7 @@ private slots:
     void badCommandLine_data();
     void badCommandLine();
     void chineseAmount();
+    void explainFollowsTheResult();
 };
 
 void TestTariffTool::singleCase_data()
@@ -231,6 +232,36 @@ void TestTariffTool::chineseAmount()
     const Run run = runTariff({QStringLiteral("--amount"), QStringLiteral("1010")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QString::fromUtf8(run.lines.value(0)), QStringLiteral("壹仟零壹拾元整"));
+}
+
+// Alone, the explanation follows the object as plain lines; with --jsonl it is one
+// more key of each result, so that a line stays one case.
+void TestTariffTool::explainFollowsTheResult()
+{
+    const QStringList args = {QStringLiteral("--explain"),
+                              QStringLiteral("--billing-mode=按小时计算"),
+                              QStringLiteral("--free-minutes=15"),
+                              QStringLiteral("--hour-price=5"),
+                              QStringLiteral("--entry-time=2024-05-01 08:00:00"),
+                              QStringLiteral("--now=2024-05-01 11:20:00")};
+    const Run single = runTariff(args);
+    QCOMPARE(single.exitCode, 0);
+    QCOMPARE(single.lines.size(), 3);
+    QCOMPARE(objectOf(single.lines.at(0)).value(u"total").toString(), QStringLiteral("15"));
+    QVERIFY(!objectOf(single.lines.at(0)).contains(u"explanation"));
+    QCOMPARE(QString::fromUtf8(single.lines.at(1)), QStringLiteral("按小时计算：3小时×5元=15元"));
+    QCOMPARE(QString::fromUtf8(single.lines.at(2)), QStringLiteral("已超过免费停留15分钟"));
+
+    const Run many
+        = runTariff({QStringLiteral("--jsonl"), QStringLiteral("--explain")},
+                    QByteArrayLiteral("{\"entry-time\": \"2024-05-01 08:00:00\", \"now\": \"2024-05-01 "
+                                      "11:20:00\", \"billing-mode\": \"按小时计算\", \"hour-price\": 5}\n"
+                                      "{\"entry-time\": \"x\"}\n"));
+    QCOMPARE(many.exitCode, 1);
+    QCOMPARE(many.lines.size(), 2);
+    QCOMPARE(objectOf(many.lines.at(0)).value(u"explanation").toString(),
+             QStringLiteral("按小时计算：3小时×5元=15元"));
+    QVERIFY(objectOf(many.lines.at(1)).contains(u"error"));
 }
 
 QTEST_GUILESS_MAIN(TestTariffTool)

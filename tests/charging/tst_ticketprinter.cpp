@@ -1,5 +1,5 @@
-#include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
+#include "support/RecordingTicketPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +51,7 @@ void tst_TicketPrinter::linesInGb18030WithCrLf()
     QTemporaryDir dir;
     const QString port = dir.filePath(QStringLiteral("lp"));
     QVERIFY(QFile(port).open(QIODevice::WriteOnly));
-    DeviceTicketPrinter printer;
+    RecordingTicketPrinter printer;
 
     QVERIFY(printer.printLines(port, {QStringLiteral("收费"), QStringLiteral(" ")}));
     QVERIFY(printer.printLines(port, {QStringLiteral("A1")}));
@@ -75,7 +75,7 @@ void tst_TicketPrinter::portThatLeadsNowhere()
 {
     QFETCH(QString, port);
 
-    DeviceTicketPrinter printer;
+    RecordingTicketPrinter printer;
     QVERIFY(!printer.printLines(port, {QStringLiteral("收费"), QStringLiteral("A1")}));
     if (port.startsWith(u"/dev/carpark"))
         QVERIFY(!QFile::exists(port));

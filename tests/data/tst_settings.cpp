@@ -55,6 +55,7 @@ private slots:
         QCOMPARE(s.customFeeName, QStringLiteral("施救费"));
         QCOMPARE(s.adminOnlyCards, false);
         QCOMPARE(s.popupOnInOut, false);
+        QCOMPARE(s.printFeeExplanation, false); // no row: off
         QCOMPARE(s.lotName, QStringLiteral("澜岫停车场"));
     }
 
@@ -118,7 +119,9 @@ private slots:
         setNamed(t.db(), QStringLiteral("车辆进场刷卡不读取历史记录"), QStringLiteral("是"));
         setNamed(t.db(), QStringLiteral("当天重复进入不计费"), QStringLiteral("是"));
         setNamed(t.db(), QStringLiteral("时间段"), QStringLiteral("24"));
+        SettingsStore::addNamed(t.db(), SettingsStore::printFeeExplanationName(), QStringLiteral("是"));
         const Settings s = SettingsStore::load(t.db());
+        QCOMPARE(s.printFeeExplanation, true);
         QCOMPARE(s.hoursPerDay, 0);
         QCOMPARE(s.popupOnInOut, false);
         QCOMPARE(s.tempCardSkipsPlate, true); // neither 是 nor 否: the designed state

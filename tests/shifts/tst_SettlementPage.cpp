@@ -1,9 +1,9 @@
 #include "ShiftFixture.h"
 
-#include "common/DeviceTicketPrinter.h"
 #include "shell/TForm1.h"
 #include "shifts/SettlementPage.h"
 #include "shifts/ShiftService.h"
+#include "support/RecordingTicketPrinter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +22,7 @@ namespace {
 struct MainWindow
 {
     ShellFixture f;
-    DeviceTicketPrinter printer;
+    RecordingTicketPrinter printer;
     TForm1 form {f.context};
     SettlementPage *page = new SettlementPage(f.context, printer);
 

@@ -1,11 +1,11 @@
 #include "ShiftFixture.h"
 
 #include "charging/SettlementTicket.h"
-#include "common/DeviceTicketPrinter.h"
 #include "data/Schema.h"
 #include "data/TextCodec.h"
 #include "shifts/ShiftService.h"
 #include "shifts/Takings.h"
+#include "support/RecordingTicketPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ struct Shift
 {
     ShellFixture f;
     SettlementForm form;
-    DeviceTicketPrinter printer;
+    RecordingTicketPrinter printer;
 
     explicit Shift(const QString &start = QStringLiteral("2024-05-03 08:00:00"))
     {
@@ -385,7 +385,7 @@ void tst_ShiftService::settlementsOfADayAddUpToTheMoneyTaken()
 {
     ShellFixture f;
     SettlementForm form;
-    DeviceTicketPrinter printer;
+    RecordingTicketPrinter printer;
     const auto login = [&](const char *time) {
         f.clock.set(at(QStringLiteral("2024-05-03 ") + QString::fromLatin1(time)));
         f.context.session().onShift = false;
@@ -453,8 +453,7 @@ void tst_ShiftService::settlementTicket_data()
     QTest::newRow("port") << QStringLiteral("2") << true << ClockOut::Done << QString();
     QTest::newRow("port missing") << QStringLiteral("2") << false << ClockOut::TicketFailed
                                   << SettlementTicket::portErrorMessage();
-    QTest::newRow("template") << QStringLiteral("1") << true << ClockOut::TicketFailed
-                              << DeviceTicketPrinter::templatesUnavailableMessage();
+    QTest::newRow("template") << QStringLiteral("1") << false << ClockOut::Done << QString();
 }
 
 // The ticket comes after the settlement is stored: a ticket that does not print
@@ -487,6 +486,17 @@ void tst_ShiftService::settlementTicket()
     QCOMPARE(s.f.prompter.texts().mid(2), warning.isEmpty() ? QStringList {} : QStringList {warning});
     if (outcome != ClockOut::Done)
         return;
+    if (printMode != u"2") {
+        // The settlement template is shown in the preview, 收费次数 always empty.
+        QCOMPARE(s.printer.calls.size(), 1);
+        const RecordingTicketPrinter::TemplateCall &call = s.printer.calls.first();
+        QCOMPARE(call.file, SettlementTicket::templateFile());
+        QVERIFY(call.preview);
+        QCOMPARE(call.value(QStringLiteral("收费总额")), QStringLiteral("30"));
+        QCOMPARE(call.value(QStringLiteral("收费次数")), QString());
+        QCOMPARE(call.value(QStringLiteral("下班时间")), QStringLiteral("2024-05-03 18:00:00"));
+        return;
+    }
     QFile ticket(port);
     QVERIFY(ticket.open(QIODevice::ReadOnly));
     const QByteArray bytes = ticket.readAll();

@@ -6,6 +6,7 @@
 #include "charging/BillingMode.h"
 #include "charging/ChineseAmount.h"
 #include "charging/FeeRules.h"
+#include "charging/FeeTrail.h"
 #include "charging/WholeNumber.h"
 #include "data/DbError.h"
 
@@ -140,9 +141,10 @@ struct Outcome
 {
     FeeFields fields;
     QString error; // empty when the fee was computed
+    std::optional<FeeTrail> trail; // with --explain
 };
 
-Outcome evaluate(const Case &c, const WallTime &startTime)
+Outcome evaluate(const Case &c, const WallTime &startTime, bool explain)
 {
     Outcome outcome;
     try {
@@ -180,7 +182,9 @@ Outcome evaluate(const Case &c, const WallTime &startTime)
         f.amountDue = valueOr(c, AmountDueKey, u"0");
         f.balance = valueOr(c, BalanceKey, u"0");
 
-        FeeRules::compute(settings, card, sameDayRows, now, f);
+        if (explain)
+            outcome.trail.emplace();
+        FeeRules::compute(settings, card, sameDayRows, now, f, outcome.trail ? &*outcome.trail : nullptr);
     } catch (const DbError &error) {
         outcome.error = error.message();
     }
@@ -235,6 +239,10 @@ void appendOutcome(std::string &out, const Outcome &outcome)
         out += "\": ";
         appendJsonString(out, *value);
     }
+    if (outcome.trail) {
+        out += ", \"explanation\": ";
+        appendJsonString(out, outcome.trail->oneLine());
+    }
     out += "}\n";
 }
 
@@ -260,7 +268,7 @@ Case caseOfLine(QByteArrayView line, const Case &defaults)
     return c;
 }
 
-int runJsonLines(const Case &defaults, const WallTime &startTime)
+int runJsonLines(const Case &defaults, const WallTime &startTime, bool explain)
 {
     bool anyError = false;
     std::string out;
@@ -289,7 +297,7 @@ int runJsonLines(const Case &defaults, const WallTime &startTime)
             try {
                 if (line.trimmed().isEmpty())
                     fail(QStringLiteral("空行"));
-                outcome = evaluate(caseOfLine(line, defaults), startTime);
+                outcome = evaluate(caseOfLine(line, defaults), startTime, explain);
             } catch (const DbError &error) {
                 outcome.error = error.message();
             }
@@ -312,6 +320,8 @@ void printUsage()
         "用法: carpark-tariff [--名称 值 ...]            计算一辆车的费用，输出一个JSON对象\n"
         "      carpark-tariff --jsonl [--名称 值 ...]    从标准输入逐行读取JSON对象，逐行输出结果\n"
         "      carpark-tariff --amount 金额              输出金额的中文大写\n"
+        "      --explain                                 另附计费说明：单个计算在JSON后逐行输出，\n"
+        "                                                --jsonl 时作为每行的 explanation 字段\n"
         "参数:");
     for (int i = 0; i < KeyCount; ++i)
         text += u' ' + flagName(Key(i));
@@ -323,6 +333,7 @@ int runMain(const QStringList &args)
 {
     Case flags;
     bool jsonLines = false;
+    bool explain = false;
     std::optional<QString> amount;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -332,6 +343,10 @@ int runMain(const QStringList &args)
         }
         if (arg == u"--jsonl") {
             jsonLines = true;
+            continue;
+        }
+        if (arg == u"--explain") {
+            explain = true;
             continue;
         }
         if (!arg.startsWith(u"--"))
@@ -369,11 +384,18 @@ int runMain(const QStringList &args)
 
     const WallTime startTime = FeeRules::wallTimeOf(QDateTime::currentDateTime());
     if (jsonLines)
-        return runJsonLines(flags, startTime);
+        return runJsonLines(flags, startTime, explain);
 
-    const Outcome outcome = evaluate(flags, startTime);
+    Outcome outcome = evaluate(flags, startTime, explain);
+    // On its own the explanation follows the object as plain lines, for reading.
+    std::optional<FeeTrail> trail = std::move(outcome.trail);
+    outcome.trail.reset();
     std::string out;
     appendOutcome(out, outcome);
+    if (trail && outcome.error.isEmpty()) {
+        for (const QString &line : trail->explanation())
+            out += line.toStdString() + '\n';
+    }
     writeOut(out);
     return outcome.error.isEmpty() ? 0 : 1;
 }
