@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class Db;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QStackedWidget;
 class QTreeWidget;
@@ -62,6 +64,11 @@ public:
     void open(Navigation::Target target);
     // The menu's "刷新进出车辆数".
     void refreshCounters();
+
+    // Sees every key pressed in the window before the focused control does (the
+    // card reader types like a keyboard); true when it took the key.
+    using KeyWatcher = std::function<bool(const QKeyEvent &key)>;
+    void setKeyWatcher(KeyWatcher watcher);
 
 signals:
     // The start-up timer fired (once, a second after the login).
@@ -124,4 +131,5 @@ private:
     QTimer m_startupTimer;
     QTimer m_clockTimer;
     QPointer<QWindow> m_keyWindow;
+    KeyWatcher m_keyWatcher;
 };
