@@ -194,6 +194,12 @@ void ReleasePage::build()
     m_confirmBox = new QGroupBox(this);
     m_confirmBox->setObjectName(QStringLiteral("confirmBox"));
     m_confirmBox->setAutoFillBackground(true);
+    // A panel in front of the form, so that it reads as lying over it.
+    m_confirmBox->setStyleSheet(QStringLiteral(
+        "QGroupBox#confirmBox { background: #fffbe8; border: 2px solid #b07800; "
+        "border-radius: 4px; margin-top: 0; padding-top: 1.8em; font-weight: bold; }"
+        "QGroupBox#confirmBox::title { subcontrol-origin: padding; subcontrol-position: top left; "
+        "left: 10px; top: 6px; }"));
     m_stayLine = new QLabel(m_confirmBox);
     m_stayLine->setObjectName(QStringLiteral("stayLine"));
     m_amountDue = new QLineEdit(m_confirmBox);
