@@ -106,6 +106,14 @@ QList<Schema::IndexDef> buildIndexes()
         const QString c = QString::fromUtf16(column);
         result.append({QStringLiteral("idx_%1_%2").arg(t, c), t, c});
     }
+    // The vehicles in the lot: the in-lot list reads this index alone at every
+    // keystroke in its filters, and the entry's in-lot check finds the plate in it.
+    result.append({QStringLiteral("idx_数据表_场内"),
+                   QStringLiteral("数据表"),
+                   QStringLiteral("离开时间"),
+                   {QStringLiteral("车牌号"), QStringLiteral("车辆类型"), QStringLiteral("包月"),
+                    QStringLiteral("图标"), QStringLiteral("ID")},
+                   QStringLiteral("\"离开时间\" IS NULL")});
     return result;
 }
 
@@ -184,10 +192,31 @@ void create(Db &db)
     db.dialect().prepareSchema(db);
     for (const TableDef &t : tables())
         db.execute(db.dialect().createTable(t));
+    for (const IndexDef &index : indexes())
+        db.execute(createIndex(index));
+    transaction.commit();
+}
+
+QString createIndex(const IndexDef &index, bool ifNotExists)
+{
+    QStringList columns {Dialect::quoted(index.column)};
+    for (const QString &column : index.moreColumns)
+        columns.append(Dialect::quoted(column));
+    QString sql
+        = QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
+              .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), Dialect::quoted(index.name),
+                   Dialect::quoted(index.table), columns.join(QStringLiteral(", ")));
+    if (!index.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + index.where;
+    return sql;
+}
+
+void createMissingIndexes(Db &db)
+{
+    Transaction transaction = db.transaction();
     for (const IndexDef &index : indexes()) {
-        db.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(Dialect::quoted(index.name), Dialect::quoted(index.table),
-                            Dialect::quoted(index.column)));
+        if (db.dialect().tableExists(db, index.table))
+            db.execute(createIndex(index, true));
     }
     transaction.commit();
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Db;
 
@@ -46,13 +47,21 @@ const TableDef &table(QStringView name); // throws DbError for an unknown table
 const ColumnDef *anyColumn(QStringView name);
 
 // Indexes that keep the lookups of a million visits instant: {name, table, column}.
+// A partial index holds only the rows `where` selects and may carry further
+// columns, so that a list read from it needs no row of the table.
 struct IndexDef
 {
     QString name;
     QString table;
     QString column;
+    QStringList moreColumns = {};
+    QString where = {};
 };
 const QList<IndexDef> &indexes();
+// CREATE INDEX [IF NOT EXISTS] for one of them; both engines read it alike.
+QString createIndex(const IndexDef &index, bool ifNotExists = false);
+// Adds the indexes an older database lacks (a database made before one was added).
+void createMissingIndexes(Db &db);
 
 // The upgrade's type words: "integer", "string", "datetime", "DateTime".
 // Returns false for a word it does not know.

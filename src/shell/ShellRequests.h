@@ -18,8 +18,8 @@ signals:
     // Show the rows of `sql`, run with `params`, in the query result window
     // under `title`. The statement is one the program built; values are bound.
     void queryResultRequested(const QString &title, const QString &sql, const SqlParams &params);
-    // Load the visit with this serial number on the release page and show it (the
-    // in-lot list's "放行所选车辆", a row of the record browser).
+    // Take the visit with this serial number (流水号) to the release page: the page
+    // comes to the front as from its toolbar button and loads the visit by serial.
     void releaseRequested(const QString &serialNo);
     // The run is over: the main window closes, which ends the program.
     void mainWindowCloseRequested();
