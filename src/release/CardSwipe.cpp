@@ -3,6 +3,7 @@
 #include "common/Prompter.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
+#include "entry/VehicleLookup.h"
 #include "shell/ShellContext.h"
 
 QString CardSwipe::notOnShiftMessage()
@@ -55,4 +56,16 @@ CardSwipe::Outcome CardSwipe::enterPressed(ShellContext &context, bool entryCard
         card);
     outcome.action = inLot.isValid() ? Action::Release : Action::Enter;
     return outcome;
+}
+
+EntryRegistration::Outcome CardSwipe::registerEntering(ShellContext &context, EntryForm &form,
+                                                       const Card &card, TicketPrinter &printer,
+                                                       const PhotoFiles &photos)
+{
+    Db &db = context.db();
+    const Settings &settings = context.session().settings;
+    form.cardNo = card.cardNo;
+    VehicleLookup::monthlyByEntryCard(db, settings, context.clock(), form);
+    VehicleLookup::chooseCategory(db, form, card.vehicleType);
+    return EntryRegistration::registerVehicle(context, form, printer, photos);
 }

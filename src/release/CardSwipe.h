@@ -1,8 +1,13 @@
 #pragma once
 
+#include "entry/EntryRegistration.h"
+
 #include <QString>
 
+class PhotoFiles;
 class ShellContext;
+class TicketPrinter;
+struct EntryForm;
 
 // The card reader types a card number and Enter into whatever has the focus. The
 // main window hands every character typed in it to this buffer first; Enter
@@ -48,6 +53,14 @@ public:
     Outcome enterPressed(ShellContext &context, bool entryCardFieldFocused);
 
     const QString &buffer() const { return m_buffer; }
+
+    // The entry road of a card whose vehicle is outside, on the entry page's form
+    // (made ready for a new vehicle by the page's opening): the card into the card
+    // field, the form filled from the monthly card, the card's category chosen and
+    // the vehicle registered, without a question.
+    static EntryRegistration::Outcome registerEntering(ShellContext &context, EntryForm &form,
+                                                       const Card &card, TicketPrinter &printer,
+                                                       const PhotoFiles &photos);
 
 private:
     QString m_buffer;

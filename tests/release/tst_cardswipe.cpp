@@ -1,5 +1,8 @@
 // The card reader's number collected in the main window and looked up on Enter.
 
+#include "common/DeviceTicketPrinter.h"
+#include "entry/EntryForm.h"
+#include "entry/PhotoFiles.h"
 #include "release/CardSwipe.h"
 #include "release/ReleaseFixture.h"
 
@@ -23,6 +26,7 @@ private slots:
     void entryCardFieldKeepsTheBuffer();
     void onlyPrintableCharactersCount();
     void releaseQuestion();
+    void vehicleOutsideIsRegistered();
 };
 
 void TestCardSwipe::lookup_data()
@@ -110,6 +114,34 @@ void TestCardSwipe::releaseQuestion()
     QCOMPARE(CardSwipe::releaseQuestion(card, QStringLiteral("30")),
              QStringLiteral("车辆等待放行\r车 牌 号：粤B12345\r车辆类型：小车\r应收金额：30 元\r"
                             "到期时间：2024-06-30 00:00:00\r请确认\r"));
+}
+
+void TestCardSwipe::vehicleOutsideIsRegistered()
+{
+    ReleaseFixture f;
+    f.context.session().settings.entrySwipeSkipsHistory = false;
+    f.addCard(Card, Plate, 100, QStringLiteral("2024-06-30 00:00:00"));
+    CardSwipe swipe;
+    swipe.typed(Card);
+    const CardSwipe::Outcome outcome = swipe.enterPressed(f.context, false);
+    QCOMPARE(int(outcome.action), int(CardSwipe::Action::Enter));
+    EntryForm form;
+    EntryRegistration::prepare(f.db(), f.context.session().settings, f.clock, form);
+    DeviceTicketPrinter printer;
+    const EntryRegistration::Outcome registered
+        = CardSwipe::registerEntering(f.context, form, outcome.card, printer, PhotoFiles(f.dir()));
+    QVERIFY(registered.registered);
+    QVERIFY(f.prompter.shown.isEmpty());
+    DbRows rows = f.db().exec(QStringLiteral("select ID卡号, 车牌号, 车辆类型, 离开时间 from 数据表"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.text(0), Card);
+    QCOMPARE(rows.text(1), Plate);
+    QCOMPARE(rows.text(2), QStringLiteral("小车"));
+    QVERIFY(rows.isNull(3));
+    rows.finish();
+    // Swiped again, the vehicle is in the lot: the release road.
+    swipe.typed(Card);
+    QCOMPARE(int(swipe.enterPressed(f.context, false).action), int(CardSwipe::Action::Release));
 }
 
 QTEST_GUILESS_MAIN(TestCardSwipe)
