@@ -11,6 +11,7 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -240,32 +241,36 @@ void TestReleaseStations::killedConfirmationsLeaveWholeReleases()
         if (!TestDatabase::onServer())
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         // Every visit released whole (row, deduction, log line) or not at all.
+        const auto counted = [&db](const QString &sql) {
+            QHash<QString, qint64> counts;
+            DbRows rows = db.exec(sql);
+            while (rows.next())
+                counts.insert(rows.text(0), rows.value(1).toLongLong());
+            return counts;
+        };
+        const QHash<QString, qint64> left
+            = counted(QStringLiteral("select 车牌号, count(离开时间) from 数据表 group by 车牌号"));
+        const QHash<QString, qint64> deductions
+            = counted(QStringLiteral("select 车牌号, count(*) from 充值记录表 group by 车牌号"));
+        const QHash<QString, qint64> logs
+            = counted(QStringLiteral("select 操作, count(*) from 日志表 group by 操作"));
         QStringList still;
-        qint64 releasedCount = 0;
         for (const QString &serial : waiting) {
             const QString plate = plateOf(serial.toLongLong());
-            const bool left = !db.scalar(QStringLiteral("select 离开时间 from 数据表 where ID=:id"),
-                                         {{QStringLiteral(":id"), serial}})
-                                   .isNull();
-            const qint64 deductions
-                = db.scalar(QStringLiteral("select count(*) from 充值记录表 where 车牌号=:p"),
-                            {{QStringLiteral(":p"), plate}})
-                      .toLongLong();
-            const qint64 logs
-                = db.scalar(QStringLiteral("select count(*) from 日志表 where 操作=:a"),
-                            {{QStringLiteral(":a"), Release::releaseLogText(plate, QStringLiteral("0"))}})
-                      .toLongLong();
-            QVERIFY2(deductions == (left ? 1 : 0) && logs == (left ? 1 : 0),
+            const qint64 released = left.value(plate);
+            const qint64 deducted = deductions.value(plate);
+            const qint64 logged = logs.value(Release::releaseLogText(plate, QStringLiteral("0")));
+            QVERIFY2(released <= 1 && deducted == released && logged == released,
                      qPrintable(QStringLiteral("visit %1: left %2, %3 deductions, %4 log lines")
                                     .arg(serial)
-                                    .arg(left)
-                                    .arg(deductions)
-                                    .arg(logs)));
-            if (!left)
+                                    .arg(released)
+                                    .arg(deducted)
+                                    .arg(logged)));
+            if (released == 0)
                 still.append(serial);
         }
         waiting = still;
-        releasedCount = n - waiting.size();
+        const qint64 releasedCount = n - waiting.size();
         QCOMPARE(db.scalar(QStringLiteral("select 余额 from 月卡表")).toLongLong(),
                  StartBalance - releasedCount * Fee);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from 充值记录表")).toLongLong(), releasedCount);
