@@ -9,7 +9,7 @@ FeeSettings FeeSettings::from(const Settings &settings)
     result.hoursPerDay = settings.hoursPerDay;
     result.periodHours = settings.periodHours;
     result.freeMinutes = settings.freeMinutes;
-    result.firstTierHours = QString::number(settings.freeMinutes);
+    result.firstTierHours = settings.firstTierHours;
     result.sameDayReentryFree = settings.sameDayReentryFree;
     return result;
 }

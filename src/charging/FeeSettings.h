@@ -18,6 +18,6 @@ struct FeeSettings
     QString firstTierHours = QStringLiteral("0");
     bool sameDayReentryFree = false; // 当天重复进入不计费
 
-    // The loaded run-time settings, with firstTierHours taken from freeMinutes.
+    // The run-time settings as they stand, the settings window's edits included.
     static FeeSettings from(const Settings &settings);
 };

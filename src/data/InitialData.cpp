@@ -55,6 +55,7 @@ void populate(Db &db, const InitialContent &content)
         {29, u"岚川物流停车场", QStringLiteral("否")},
         {30, u"鹤汀停车场", QStringLiteral("否")},
         {31, u"东港停车场", QStringLiteral("否")},
+        {32, u"重置密码", QStringLiteral("731")},
     };
     for (const SettingRow &row : settings) {
         db.execute(QStringLiteral("insert into 设置表(ID,名称,值) values(:id,:str1,:str2)"),

@@ -95,6 +95,7 @@ void loadPositional(Db &db, Settings &settings)
     settings.ticketFooter2 = at(9).value;
     settings.ticketFooter3 = at(10).value;
     settings.freeMinutes = wholeNumber(at(11).value, settingLabel(at(11)));
+    settings.firstTierHours = QString::number(settings.freeMinutes);
     settings.captureDevice = at(12).value;
     wholeNumber(at(13).value, settingLabel(at(13))); // must be a number; not used
 }

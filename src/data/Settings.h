@@ -16,6 +16,9 @@ struct Settings
     QString displayPort;
     QString ticketFooter1, ticketFooter2, ticketFooter3;
     int freeMinutes = 0;
+    // The text of the settings window's box "停留超过：", which some billing modes
+    // read as it stands: loaded as freeMinutes, then what the box shows, saved or not.
+    QString firstTierHours = QStringLiteral("0");
     QString captureDevice; // "1" scanner, "2" camera
 
     // Read by name.

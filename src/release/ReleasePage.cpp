@@ -6,7 +6,7 @@
 #include "entry/PhotoFiles.h"
 #include "entry/VehicleLookup.h"
 #include "shell/ShellContext.h"
-#include "ui/DigitKeysOnly.h"
+#include "ui/DigitsOnlyFilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -212,7 +212,7 @@ void ReleasePage::build()
     m_balance->setObjectName(QStringLiteral("balance"));
     m_amountPaid = new QLineEdit(m_confirmBox);
     m_amountPaid->setObjectName(QStringLiteral("amountPaid"));
-    m_amountPaid->installEventFilter(new DigitKeysOnly(m_amountPaid));
+    DigitsOnlyFilter::install(m_amountPaid);
     m_discount = new QLineEdit(m_confirmBox);
     m_discount->setObjectName(QStringLiteral("discount"));
     m_discount->setEnabled(false);

@@ -100,6 +100,7 @@ std::optional<Session> LoginService::login(const QString &account, const QString
     session.currentOperator = account;
     session.currentPassword = password;
     session.currentPermission = permission;
+    session.mustChangePassword = password.isEmpty();
     session.lastLoginTime = m_lastLoginTime;
     session.settings.lotName = m_lotName;
     session.databasePathAsWritten = pathBoxText;

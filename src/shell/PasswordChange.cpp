@@ -17,6 +17,16 @@ QString PasswordChange::mismatchMessage()
     return QStringLiteral("两个新密码不一样！，请重新输入。");
 }
 
+QString PasswordChange::firstLoginNote()
+{
+    return QStringLiteral("这个帐号还没有密码，请先设置新密码。");
+}
+
+QString PasswordChange::emptyPasswordMessage()
+{
+    return QStringLiteral("新密码不能为空！，请重新输入。");
+}
+
 QString PasswordChange::accountMissingMessage(const QString &account)
 {
     return QStringLiteral("帐号“%1”已经不存在，密码没有修改。").arg(account);
@@ -39,6 +49,10 @@ bool PasswordChange::save(ShellContext &context, const QString &oldPassword, con
         context.prompter().inform(mismatchMessage());
         return false;
     }
+    if (newPassword.isEmpty()) {
+        context.prompter().inform(emptyPasswordMessage());
+        return false;
+    }
     Db &db = context.db();
     Transaction transaction = db.transaction();
     const int changed = db.execute(QStringLiteral("UPDATE 登陆表 SET 密码=:str1 where 帐号=:str2"),
@@ -53,5 +67,6 @@ bool PasswordChange::save(ShellContext &context, const QString &oldPassword, con
                       context.clock().now());
     transaction.commit();
     session.currentPassword = newPassword;
+    session.mustChangePassword = false;
     return true;
 }

@@ -12,6 +12,9 @@ struct Session
     QString currentPassword; // as typed at login; replaced by a password change
     QString currentPermission; // the account's 权限
     QString lastLoginTime; // 时间 of the most recently used account, as text
+    // The account logged in with the empty password (a new account, or one an
+    // older file left without): it sets a password before it reaches the main window.
+    bool mustChangePassword = false;
 
     QString databasePathAsWritten; // Path.INI line 2 / the login window's path box
     QString databasePath; // resolved

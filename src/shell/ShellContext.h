@@ -38,6 +38,8 @@ public:
     // example after a failed start where only leaving the program is left.
     Db &db() const;
     void setDb(std::unique_ptr<Db> db);
+    // Hands the connection on (the login's, to the main window); none is left here.
+    std::unique_ptr<Db> takeDb() { return std::move(m_db); }
     void closeDb();
     // Makes the connection one on `path`: keeps the open one when it already is,
     // otherwise closes it and opens `path`. Throws DbError when the file cannot be opened.

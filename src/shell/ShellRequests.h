@@ -23,4 +23,12 @@ signals:
     void releaseRequested(const QString &serialNo);
     // The run is over: the main window closes, which ends the program.
     void mainWindowCloseRequested();
+    // The administration's operations, started from the menu and the settings
+    // window and carried out by the frame: a dated backup of the database, the
+    // hand-over to the restore program, clearing the history (the question
+    // before it included), and the upgrade of an older database.
+    void backupRequested();
+    void restoreRequested();
+    void historyClearRequested();
+    void upgradeRequested();
 };

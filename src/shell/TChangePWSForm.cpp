@@ -15,6 +15,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QLineEdit *passwordBox(const QString &name, QWidget *parent)
@@ -32,6 +34,8 @@ QLineEdit *passwordBox(const QString &name, QWidget *parent)
 TChangePWSForm::TChangePWSForm(ShellContext &context, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_context(context)
+    , m_note(new QLabel(PasswordChange::firstLoginNote(), this))
+    , m_oldGroup(new QGroupBox(QStringLiteral("原密码"), this))
     , m_old(passwordBox(QStringLiteral("oldPasswordBox"), this))
     , m_new(passwordBox(QStringLiteral("newPasswordBox"), this))
     , m_repeated(passwordBox(QStringLiteral("repeatedPasswordBox"), this))
@@ -47,8 +51,10 @@ TChangePWSForm::TChangePWSForm(ShellContext &context, QWidget *parent)
     font.setBold(true);
     header->setFont(font);
 
-    auto *oldGroup = new QGroupBox(QStringLiteral("原密码"), this);
-    auto *oldLayout = new QVBoxLayout(oldGroup);
+    m_note->setObjectName(QStringLiteral("firstLoginNote"));
+    m_note->setVisible(false);
+    m_oldGroup->setObjectName(QStringLiteral("oldPasswordGroup"));
+    auto *oldLayout = new QVBoxLayout(m_oldGroup);
     oldLayout->addWidget(m_old);
 
     auto *newGroup = new QGroupBox(QStringLiteral("请输入两次新的密码"), this);
@@ -69,7 +75,8 @@ TChangePWSForm::TChangePWSForm(ShellContext &context, QWidget *parent)
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
     layout->addWidget(header);
-    layout->addWidget(oldGroup);
+    layout->addWidget(m_note);
+    layout->addWidget(m_oldGroup);
     layout->addWidget(newGroup);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -89,6 +96,29 @@ void TChangePWSForm::showEvent(QShowEvent *event)
     }
 }
 
+void TChangePWSForm::requireNewPassword()
+{
+    m_firstLogin = true;
+    // The password typed at login was the empty one.
+    m_old->clear();
+    m_oldGroup->setVisible(false);
+    m_note->setVisible(true);
+    show();
+    raise();
+    activateWindow();
+    m_new->setFocus();
+}
+
+void TChangePWSForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!std::exchange(m_firstLogin, false))
+        return;
+    m_oldGroup->setVisible(true);
+    m_note->setVisible(false);
+    emit abandoned();
+}
+
 void TChangePWSForm::save()
 {
     const Prompter::AskingWindow asking(m_context.prompter(), this);
@@ -99,7 +129,12 @@ void TChangePWSForm::save()
         m_new->clear();
         m_repeated->clear();
         m_context.prompter().inform(PasswordChange::changedMessage());
+        const bool firstLogin = std::exchange(m_firstLogin, false);
+        m_oldGroup->setVisible(true);
+        m_note->setVisible(false);
         close();
+        if (firstLogin)
+            emit passwordSet();
     } catch (const DbError &error) {
         m_context.prompter().warn(error.displayText());
     }

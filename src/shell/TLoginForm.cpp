@@ -3,7 +3,9 @@
 #include "common/Prompter.h"
 #include "data/AppConfig.h"
 #include "data/Db.h"
+#include "shell/PasswordChange.h"
 #include "shell/ShellContext.h"
+#include "shell/TChangePWSForm.h"
 #include "shell/TForm1.h"
 
 #include <QCloseEvent>
@@ -121,6 +123,15 @@ void TLoginForm::setFileChooser(FileChooser chooser)
     m_chooser = std::move(chooser);
 }
 
+void TLoginForm::setPasswordWindow(TChangePWSForm *window)
+{
+    m_passwordWindow = window;
+    // The main window starts on the login's connection, which the password change used.
+    connect(window, &TChangePWSForm::passwordSet, this,
+            [this] { m_mainWindow.startSession(m_context.takeDb()); });
+    connect(window, &TChangePWSForm::abandoned, this, &QWidget::close);
+}
+
 QString TLoginForm::initialTitle()
 {
     return QStringLiteral("澜岫停车场收费软件");
@@ -196,8 +207,17 @@ void TLoginForm::login()
             m_context.prompter().inform(LoginService::wrongCredentialsMessage());
             return;
         }
+        if (session->mustChangePassword && !m_passwordWindow) {
+            m_context.prompter().inform(PasswordChange::firstLoginNote());
+            return;
+        }
         m_context.session() = *session;
         hide();
+        if (session->mustChangePassword) {
+            m_context.setDb(m_service.takeDatabase());
+            m_passwordWindow->requireNewPassword();
+            return;
+        }
         m_mainWindow.startSession(m_service.takeDatabase());
     } catch (const DbError &error) {
         m_context.prompter().warn(error.displayText());

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class ShellContext;
+class TChangePWSForm;
 class TForm1;
 
 // The login window: account, password and the database the run works on.
@@ -29,6 +30,9 @@ public:
     ~TLoginForm() override;
 
     void setFileChooser(FileChooser chooser);
+    // The window that an account logged in with the empty password must set its
+    // password in before the main window opens; without it such a login is refused.
+    void setPasswordWindow(TChangePWSForm *window);
 
     static QString initialTitle(); // "澜岫停车场收费软件"
     static QString initialPathText(); // "请选择一个套账数据库。"
@@ -53,6 +57,7 @@ private:
     FileChooser m_chooser;
     bool m_preparationStarted = false;
     bool m_ready = false;
+    TChangePWSForm *m_passwordWindow = nullptr;
 
     QLabel *m_title;
     QComboBox *m_account;

@@ -1,3 +1,4 @@
+#include "admin/TSetForm.h"
 #include "common/Clock.h"
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
@@ -66,8 +67,11 @@ int main(int argc, char *argv[])
     TLogForm logWindow(context);
     TChangePWSForm passwordWindow(context);
     TShowSQLTable queryResultWindow(context);
+    TSetForm settingsWindow(context);
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
+    mainWindow.setWindow(Navigation::Target::SystemSettings, &settingsWindow);
     mainWindow.setPasswordWindow(&passwordWindow);
+    loginWindow.setPasswordWindow(&passwordWindow);
     mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
     auto *releasePage = new ReleasePage(context);
     mainWindow.setPage(TForm1::Page::Release, releasePage);

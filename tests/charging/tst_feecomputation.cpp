@@ -225,17 +225,17 @@ void TestFeeComputation::firstTierFollowsTheFreeMinutesSetting()
     FakeClock clock(at(1, 9, 30));
     Settings settings = settingsFor(BillingMode::PeriodTiers);
 
-    settings.freeMinutes = 2; // the settings window shows 2 in "停留超过"
+    settings.freeMinutes = 2;
+    settings.firstTierHours = QStringLiteral("2"); // as loaded: the settings window shows 2 in "停留超过"
     ReleaseForm form = pageFor(QStringLiteral("000001"), QStringLiteral("京A12345"), text(1, 8, 0));
     ConfirmBox box = boxAfterLookup();
     FeeComputation::shijian(t.db(), settings, clock, form, box);
     QCOMPARE(form.total, QStringLiteral("5")); // 1 h, under the first tier: hour price
 
-    // An edited but unsaved box value reaches the computation through FeeSettings.
-    FeeSettings edited = FeeSettings::from(settings);
-    edited.firstTierHours = QStringLiteral("0");
+    // An edited but unsaved box value reaches the next computation.
+    settings.firstTierHours = QStringLiteral("0");
     form = pageFor(QStringLiteral("000001"), QStringLiteral("京A12345"), text(1, 8, 0));
-    FeeComputation::shijian(t.db(), edited, clock, form, box);
+    FeeComputation::shijian(t.db(), settings, clock, form, box);
     QCOMPARE(form.total, QStringLiteral("10")); // base price
 }
 

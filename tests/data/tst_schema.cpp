@@ -563,6 +563,7 @@ void TestSchema::namedDefaults_data()
         {u"岚川物流停车场", u"否"},
         {u"鹤汀停车场", u"否"},
         {u"东港停车场", u"否"},
+        {u"重置密码", u"731"},
     };
     for (const auto &[name, value] : defaults) {
         const QString n = QString::fromUtf16(name);

@@ -5,7 +5,9 @@
 #include "data/TextCodec.h"
 #include "shell/ClockSync.h"
 #include "shell/LoginService.h"
+#include "shell/PasswordChange.h"
 #include "shell/StatusTexts.h"
+#include "shell/TChangePWSForm.h"
 #include "shell/TForm1.h"
 #include "shell/TLoginForm.h"
 
@@ -73,6 +75,13 @@ struct LoginWindows
     }
 };
 
+// An account created in the settings window: the hash of the empty password.
+void addNewAccount(Db &db)
+{
+    ShellFixture::addAccount(db, QStringLiteral("clerk"), ShellFixture::hashed(QString()),
+                             QStringLiteral("操作员"));
+}
+
 QStringList labelTexts(const QWidget *window)
 {
     QStringList texts;
@@ -98,6 +107,8 @@ private slots:
     void welcomeLineShowsTheMostRecentLogin();
     void chosenDatabaseIsTheOneWorkedOn();
     void missingPathIniEndsTheProgram();
+    void emptyPasswordIsReplacedBeforeTheMainWindow();
+    void leavingThePasswordUnsetEndsTheRun();
     void unopenableDatabaseKeepsLoginDisabled_data();
     void unopenableDatabaseKeepsLoginDisabled();
 };
@@ -349,6 +360,66 @@ void tst_LoginForm::unopenableDatabaseKeepsLoginDisabled()
     QTest::keyClick(w.password(), Qt::Key_Return);
     QCOMPARE(w.f.prompter.shown.size(), 1);
     QVERIFY(!w.main->isVisible());
+}
+
+void tst_LoginForm::emptyPasswordIsReplacedBeforeTheMainWindow()
+{
+    LoginWindows w;
+    addNewAccount(w.f.db());
+    w.create();
+    QVERIFY(w.showAndPrepare());
+
+    // Without the password window such a login goes nowhere.
+    w.type(QStringLiteral("clerk"), QString());
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+    QCOMPARE(w.f.prompter.texts(), QStringList {PasswordChange::firstLoginNote()});
+    QVERIFY(w.login->isVisible());
+    QVERIFY(!w.main->isVisible());
+
+    TChangePWSForm passwords(w.f.context);
+    w.login->setPasswordWindow(&passwords);
+    w.f.prompter.shown.clear();
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+    QVERIFY(passwords.isVisible());
+    QVERIFY(passwords.requiresNewPassword());
+    QVERIFY(!w.login->isVisible());
+    QVERIFY(!w.main->isVisible());
+    QVERIFY(!passwords.findChild<QWidget *>(QStringLiteral("oldPasswordGroup"))->isVisible());
+
+    auto *newBox = passwords.findChild<QLineEdit *>(QStringLiteral("newPasswordBox"));
+    auto *repeatedBox = passwords.findChild<QLineEdit *>(QStringLiteral("repeatedPasswordBox"));
+    passwords.save(); // still empty
+    QCOMPARE(w.f.prompter.texts(), QStringList {PasswordChange::emptyPasswordMessage()});
+    QVERIFY(!w.main->isVisible());
+
+    newBox->setText(QStringLiteral("c1"));
+    repeatedBox->setText(QStringLiteral("c1"));
+    passwords.save();
+    QVERIFY(!passwords.isVisible());
+    QVERIFY(w.main->isVisible());
+    QVERIFY(!w.f.context.session().mustChangePassword);
+    QVERIFY(PasswordHash::verify(QStringLiteral("c1"),
+                                 ShellFixture::storedPassword(w.f.db(), QStringLiteral("clerk"))));
+    w.main->close();
+}
+
+void tst_LoginForm::leavingThePasswordUnsetEndsTheRun()
+{
+    LoginWindows w;
+    addNewAccount(w.f.db());
+    w.create();
+    TChangePWSForm passwords(w.f.context);
+    w.login->setPasswordWindow(&passwords);
+    QSignalSpy closed(w.login.get(), &TLoginForm::closed);
+    QVERIFY(w.showAndPrepare());
+    w.type(QStringLiteral("clerk"), QString());
+    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
+    QVERIFY(passwords.isVisible());
+
+    passwords.close();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!w.main->isVisible());
+    QVERIFY(PasswordHash::verify(QString(), ShellFixture::storedPassword(w.f.db(), QStringLiteral("clerk"))));
 }
 
 QTEST_MAIN(tst_LoginForm)

@@ -49,7 +49,7 @@ void tst_PasswordChange::checks_data()
                                                      << "it's" << QString();
     QTest::newRow("two empty new passwords") << "admin"
                                              << ""
-                                             << "" << QString();
+                                             << "" << PasswordChange::emptyPasswordMessage();
 }
 
 void tst_PasswordChange::checks()
