@@ -309,6 +309,11 @@ void TForm1::setWindow(Navigation::Target target, QWidget *window)
     tell(window);
 }
 
+void TForm1::setKeyWatcher(KeyWatcher watcher)
+{
+    m_keyWatcher = std::move(watcher);
+}
+
 void TForm1::setPasswordWindow(QWidget *window)
 {
     m_passwordWindow = window;
@@ -544,6 +549,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_keyWindow || event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    if (m_keyWatcher && m_keyWatcher(*key))
+        return true;
     const QPointer<QObject> receiver = m_keyWindow->focusObject();
     if (!handleShortcut(key->key()) || !receiver || m_keyWindow->focusObject() == receiver)
         return false;

@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class Db;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QStackedWidget;
 class QTreeWidget;
@@ -65,6 +67,11 @@ public:
     // The status bar's count of monthly cards that expire within the next week.
     void showExpiringCards();
     static constexpr int ExpiringCardDays = 7;
+
+    // Sees every key pressed in the window before the focused control does (the
+    // card reader types like a keyboard); true when it took the key.
+    using KeyWatcher = std::function<bool(const QKeyEvent &key)>;
+    void setKeyWatcher(KeyWatcher watcher);
 
 signals:
     // The start-up timer fired (once, a second after the login).
@@ -128,4 +135,5 @@ private:
     QTimer m_startupTimer;
     QTimer m_clockTimer;
     QPointer<QWindow> m_keyWindow;
+    KeyWatcher m_keyWatcher;
 };

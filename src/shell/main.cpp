@@ -9,6 +9,8 @@
 #include "entry/EntryPage.h"
 #include "records/InLotPage.h"
 #include "records/TShowSQLTable.h"
+#include "release/CardSwipeHandler.h"
+#include "release/ReleasePage.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellRequests.h"
@@ -92,6 +94,21 @@ int main(int argc, char *argv[])
     mainWindow.setPage(TForm1::Page::Entry, entryPage);
     auto *inLotPage = new InLotPage(context);
     mainWindow.setPage(TForm1::Page::InLot, inLotPage);
+    auto *releasePage = new ReleasePage(context);
+    mainWindow.setPage(TForm1::Page::Release, releasePage);
+
+    // The card reader types into the main window: its keys come to the swipe first.
+    CardSwipeHandler cardSwipe(context, mainWindow, *releasePage);
+    mainWindow.setKeyWatcher([&cardSwipe](const QKeyEvent &key) { return cardSwipe.keyPressed(key); });
+    QObject::connect(&context.requests(), &ShellRequests::releaseRequested, releasePage,
+                     [&mainWindow, releasePage](const QString &serialNo) {
+                         mainWindow.open(Navigation::Target::Release);
+                         releasePage->loadVisit(serialNo);
+                     });
+    QObject::connect(releasePage, &ReleasePage::mainWindowCaptionRequested, &mainWindow,
+                     &QWidget::setWindowTitle);
+    QObject::connect(releasePage, &ReleasePage::inLotListRequested, &mainWindow,
+                     [&mainWindow] { mainWindow.open(Navigation::Target::InLot); });
 
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
