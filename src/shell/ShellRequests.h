@@ -18,6 +18,12 @@ signals:
     // Show the rows of `sql`, run with `params`, in the query result window
     // under `title`. The statement is one the program built; values are bound.
     void queryResultRequested(const QString &title, const QString &sql, const SqlParams &params);
+    // The record browser's "综合查询": the combined query window opens afresh.
+    void combinedQueryRequested();
+    // The record browser's "收费统计表" and "月份统计表": the combined query window
+    // opens for the takings per operator, respectively per vehicle type.
+    void operatorTakingsRequested();
+    void vehicleTypeTakingsRequested();
     // The run is over: the main window closes, which ends the program.
     void mainWindowCloseRequested();
 };

@@ -1,6 +1,8 @@
 #include "common/Clock.h"
 #include "common/DeviceTicketPrinter.h"
 #include "data/AppConfig.h"
+#include "records/StatisticsPage.h"
+#include "records/TPubDateSearch.h"
 #include "records/TShowSQLTable.h"
 #include "shell/ClockSync.h"
 #include "shell/ShellContext.h"
@@ -64,12 +66,20 @@ int main(int argc, char *argv[])
     TLogForm logWindow(context);
     TChangePWSForm passwordWindow(context);
     TShowSQLTable queryResultWindow(context);
+    TPubDateSearch combinedQueryWindow(context);
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
     mainWindow.setPasswordWindow(&passwordWindow);
     mainWindow.setPage(TForm1::Page::Settlement, new SettlementPage(context, ticketPrinter));
+    mainWindow.setPage(TForm1::Page::Statistics, new StatisticsPage(context));
 
     QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
                      &TShowSQLTable::showQuery);
+    QObject::connect(&context.requests(), &ShellRequests::combinedQueryRequested, &combinedQueryWindow,
+                     &TPubDateSearch::showCombined);
+    QObject::connect(&context.requests(), &ShellRequests::operatorTakingsRequested, &combinedQueryWindow,
+                     [&] { combinedQueryWindow.showReport(CombinedQuery::Grouping::ByOperator); });
+    QObject::connect(&context.requests(), &ShellRequests::vehicleTypeTakingsRequested, &combinedQueryWindow,
+                     [&] { combinedQueryWindow.showReport(CombinedQuery::Grouping::ByVehicleType); });
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
