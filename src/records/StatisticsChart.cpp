@@ -10,6 +10,7 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsPolygonItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPainter>
@@ -24,6 +25,7 @@ namespace {
 constexpr qreal DepthZ = 3.5;
 constexpr qreal BarWidth = 0.5;
 const QColor SeriesColor(220, 30, 30);
+const QColor PieRim(25, 45, 70);
 
 QString caption(QStringView text)
 {
@@ -57,7 +59,7 @@ StatisticsChart::StatisticsChart(QWidget *parent)
     chart->legend()->hide();
     chart->setDropShadowEnabled(false);
     setBackgroundShown(true);
-    connect(chart, &QChart::plotAreaChanged, this, &StatisticsChart::updateDepth);
+    connect(chart, &QChart::plotAreaChanged, this, &StatisticsChart::updateOverlays);
     buildMenu();
     rebuildSeries();
 }
@@ -122,12 +124,12 @@ void StatisticsChart::setBackgroundShown(bool shown)
 void StatisticsChart::setDepth(bool on)
 {
     m_depth = on;
-    updateDepth();
+    updateOverlays();
 }
 
 void StatisticsChart::rebuildSeries()
 {
-    clearDepth();
+    clearOverlays();
     QChart *chart = this->chart();
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes())
@@ -151,7 +153,7 @@ void StatisticsChart::rebuildSeries()
         }
         chart->addSeries(pie);
         m_series = pie;
-        updateDepth();
+        updateOverlays();
         return;
     }
 
@@ -197,29 +199,49 @@ void StatisticsChart::rebuildSeries()
         series->setColor(SeriesColor);
         for (qsizetype i = 0; i < m_bars.size(); ++i)
             series->append(double(i), double(m_bars.at(i).value));
-        series->setPointLabelsVisible(true);
-        series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        series->setPointLabelsClipping(false);
+        // The values are written by updateOverlays(): the series' own point labels come
+        // out garbled under some platforms' font engines.
         m_series = series;
     }
     chart->addSeries(m_series);
     m_series->attachAxis(categories);
     m_series->attachAxis(values);
-    updateDepth();
+    updateOverlays();
 }
 
-void StatisticsChart::clearDepth()
+void StatisticsChart::clearOverlays()
 {
     qDeleteAll(m_depthItems);
     m_depthItems.clear();
+    qDeleteAll(m_valueItems);
+    m_valueItems.clear();
 }
 
-// A drawn depth: each mark gets a darker side and top (bars), a darker rim under
-// the pie, or a darker copy of the line and points set back and up.
-void StatisticsChart::updateDepth()
+void StatisticsChart::addValueMarks()
 {
-    clearDepth();
-    if (!m_depth || !m_series || m_bars.isEmpty())
+    if (m_type != Type::Point && m_type != Type::Line)
+        return;
+    QChart *chart = this->chart();
+    for (qsizetype i = 0; i < m_bars.size(); ++i) {
+        const QPointF point = chart->mapToPosition(QPointF(double(i), double(m_bars.at(i).value)), m_series);
+        auto *text = new QGraphicsSimpleTextItem(QString::number(m_bars.at(i).value), chart);
+        text->setBrush(Qt::black);
+        const QRectF box = text->boundingRect();
+        text->setPos(point.x() - box.width() / 2, point.y() - box.height() - 8);
+        text->setZValue(DepthZ + 2);
+        m_valueItems.append(text);
+    }
+}
+
+// The values at points and line, and a drawn depth: each mark gets a darker side and top (bars), a darker rim under
+// the pie, or a darker copy of the line and points set back and up.
+void StatisticsChart::updateOverlays()
+{
+    clearOverlays();
+    if (!m_series || m_bars.isEmpty())
+        return;
+    addValueMarks();
+    if (!m_depth)
         return;
     QChart *chart = this->chart();
     const QRectF plot = chart->plotArea();
@@ -239,7 +261,7 @@ void StatisticsChart::updateDepth()
         for (int step = int(depth); step > 0; step -= 2) {
             auto *rim = new QGraphicsEllipseItem(
                 QRectF(centre.x() - radius, centre.y() - radius + step, 2 * radius, 2 * radius));
-            rim->setBrush(side);
+            rim->setBrush(PieRim);
             rim->setPen(Qt::NoPen);
             add(rim);
         }

@@ -65,8 +65,9 @@ protected:
 private:
     void buildMenu();
     void rebuildSeries();
-    void updateDepth();
-    void clearDepth();
+    void updateOverlays();
+    void clearOverlays();
+    void addValueMarks();
 
     QList<Statistics::Bar> m_bars;
     Type m_type = Type::Bar;
@@ -74,6 +75,7 @@ private:
     bool m_depth = false;
     QAbstractSeries *m_series = nullptr;
     QList<QGraphicsItem *> m_depthItems;
+    QList<QGraphicsItem *> m_valueItems; // the values at the points and on the line
     QMenu *m_menu = nullptr;
     QActionGroup *m_types = nullptr;
 };
