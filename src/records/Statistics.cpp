@@ -39,11 +39,11 @@ Statistics::Statement Statistics::statement(Kind kind, const Dialect &dialect, c
     if (start)
         result.params = {{QStringLiteral(":start"), DateTimeText::fromDate(*start)}};
 
-    // A NULL label and an empty one are the same bar to the reader.
+    // Grouped by the bare column, so that an index on it can serve the grouping;
+    // run() joins the NULL group to the empty one.
     const auto countBy = [&](const QString &column, const QString &condition) {
         result.labelColumn = column;
-        result.sql = QStringLiteral("select count(ID) as 单位总值,coalesce(%1,'') as %1 from 数据表 where %2 "
-                                    "group by coalesce(%1,'')")
+        result.sql = QStringLiteral("select count(ID) as 单位总值,%1 from 数据表 where %2 group by %1")
                          .arg(column, condition);
     };
     const auto takingsBy = [&](Dialect::DatePart part) {
@@ -84,7 +84,14 @@ QList<Statistics::Bar> Statistics::run(Db &db, Kind kind, const QDateTime &now)
     QList<Bar> bars;
     DbRows rows = db.exec(query.sql, query.params);
     while (rows.next()) {
-        bars.append({rows.text(1), integerOf(rows.value(0), ValueColumn.toString())});
+        // A NULL label and an empty one are the same bar to the reader.
+        const Bar bar {rows.text(1), integerOf(rows.value(0), ValueColumn.toString())};
+        const auto same
+            = std::find_if(bars.begin(), bars.end(), [&](const Bar &b) { return b.label == bar.label; });
+        if (same == bars.end())
+            bars.append(bar);
+        else
+            same->value += bar.value;
     }
     // Sorted here, not by the engine: the file and the server order text differently.
     std::sort(bars.begin(), bars.end(), [](const Bar &a, const Bar &b) { return a.label < b.label; });
