@@ -233,8 +233,8 @@ void StatisticsChart::addValueMarks()
     }
 }
 
-// The values at points and line, and a drawn depth: each mark gets a darker side and top (bars), a darker rim under
-// the pie, or a darker copy of the line and points set back and up.
+// The values at points and line, and a drawn depth: each mark gets a darker side and top (bars), a darker rim
+// under the pie, or a darker copy of the line and points set back and up.
 void StatisticsChart::updateOverlays()
 {
     clearOverlays();
