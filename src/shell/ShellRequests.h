@@ -18,11 +18,12 @@ signals:
     // Show the rows of `sql`, run with `params`, in the query result window
     // under `title`. The statement is one the program built; values are bound.
     void queryResultRequested(const QString &title, const QString &sql, const SqlParams &params);
-    // Show the combined query window as it was left.
+    // The record browser's "综合查询": the combined query window opens afresh.
     void combinedQueryRequested();
-    // Show the combined query window under `title` (the record list's "收费统计表"
-    // and "月份统计表" items), which it keeps until a request names another.
-    void combinedQueryTitled(const QString &title);
+    // The record browser's "收费统计表" and "月份统计表": the combined query window
+    // opens for the takings per operator, respectively per vehicle type.
+    void operatorTakingsRequested();
+    void vehicleTypeTakingsRequested();
     // Take the visit with this serial number (流水号) to the release page: the page
     // comes to the front as from its toolbar button and loads the visit by serial.
     void releaseRequested(const QString &serialNo);

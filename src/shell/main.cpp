@@ -8,6 +8,8 @@
 #include "records/RecordsPage.h"
 #include "entry/EntryPage.h"
 #include "records/InLotPage.h"
+#include "records/StatisticsPage.h"
+#include "records/TPubDateSearch.h"
 #include "records/TShowSQLTable.h"
 #include "release/CardSwipeHandler.h"
 #include "release/ReleasePage.h"
@@ -75,6 +77,7 @@ int main(int argc, char *argv[])
     TChangePWSForm passwordWindow(context);
     TShowSQLTable queryResultWindow(context);
     TSetForm settingsWindow(context);
+    TPubDateSearch combinedQueryWindow(context);
     mainWindow.setWindow(Navigation::Target::OperationLog, &logWindow);
     mainWindow.setWindow(Navigation::Target::SystemSettings, &settingsWindow);
     TMemberForm cardWindow(context);
@@ -117,6 +120,16 @@ int main(int argc, char *argv[])
     QObject::connect(&pasteWindow, &TZThuman_Form::cardsChanged, &mainWindow, &TForm1::showExpiringCards);
     QObject::connect(&context.requests(), &ShellRequests::ticketTemplatesRequested, &mainWindow,
                      [&] { TicketTemplateCustomizer::customize(context, &mainWindow); });
+    mainWindow.setPage(TForm1::Page::Statistics, new StatisticsPage(context));
+
+    QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
+                     &TShowSQLTable::showQuery);
+    QObject::connect(&context.requests(), &ShellRequests::combinedQueryRequested, &combinedQueryWindow,
+                     &TPubDateSearch::showCombined);
+    QObject::connect(&context.requests(), &ShellRequests::operatorTakingsRequested, &combinedQueryWindow,
+                     [&] { combinedQueryWindow.showReport(CombinedQuery::Grouping::ByOperator); });
+    QObject::connect(&context.requests(), &ShellRequests::vehicleTypeTakingsRequested, &combinedQueryWindow,
+                     [&] { combinedQueryWindow.showReport(CombinedQuery::Grouping::ByVehicleType); });
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 

@@ -143,7 +143,7 @@ private slots:
         Page p;
         p.query(u"所有数据"_qs, QString());
         QSignalSpy release(&p.f.context.requests(), &ShellRequests::releaseRequested);
-        QSignalSpy combined(&p.f.context.requests(), &ShellRequests::combinedQueryTitled);
+        QSignalSpy combined(&p.f.context.requests(), &ShellRequests::vehicleTypeTakingsRequested);
         emit p.page.grid()->rowActivated(1);
         QCOMPARE(release.size(), 1);
         QCOMPARE(release.first().first().toString(), u"456"_qs);
@@ -152,7 +152,6 @@ private slots:
                 action->trigger();
         }
         QCOMPARE(combined.size(), 1);
-        QCOMPARE(combined.first().first().toString(), u"车型统计表"_qs);
     }
 
     void layoutKeptBetweenRuns()
