@@ -33,6 +33,10 @@ public:
     void opened(Opening how) override;
 
     const EntryForm &form() const { return m_form; }
+    // The photo frame, over which the camera's live picture lies.
+    QLabel *photoFrame() const { return m_photo; }
+    // The card number field: the card swipe leaves typing there to the field.
+    QLineEdit *cardNoField() const { return m_cardNo; }
     // "确  认", also pressed by the card swipe once it has filled the page.
     void registerVehicle();
     // The card swipe: the card number in and its monthly card looked up.

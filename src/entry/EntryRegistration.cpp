@@ -1,5 +1,7 @@
 #include "entry/EntryRegistration.h"
 
+#include "charging/EntryTicket.h"
+
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "data/DateTimeText.h"
@@ -134,16 +136,6 @@ QString monthlyRemark(const QString &expiry)
     return QStringLiteral("到期时间：") + expiry;
 }
 
-QString ticketPortErrorMessage()
-{
-    return QStringLiteral("端口错误，打印小票失败!");
-}
-
-QString ticketTemplateFile()
-{
-    return QStringLiteral("登记小票.fr3");
-}
-
 QString serialText(qint64 serial)
 {
     return QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0'));
@@ -245,7 +237,7 @@ Outcome registerVehicle(ShellContext &context, EntryForm &form, TicketPrinter &p
 
     if (settings.autoPrint) {
         try {
-            printTicket(printer, settings, form, form.nextSerial, session.currentOperator);
+            EntryTicket::print(printer, session, ticketValues(form, form.nextSerial));
         } catch (const PrintError &error) {
             outcome.printError = error.message();
         }
@@ -259,58 +251,24 @@ Outcome registerVehicle(ShellContext &context, EntryForm &form, TicketPrinter &p
     return outcome;
 }
 
-QStringList ticketLines(const EntryForm &form, const QString &serial, const QString &operatorName)
+EntryTicket::Values ticketValues(const EntryForm &form, const QString &serial)
 {
-    const QString rule = QStringLiteral("=========================");
-    const QString blank = QStringLiteral("  ");
-    return {blank,
-            QStringLiteral("      进场登记信息"),
-            rule,
-            QStringLiteral("流水号:") + serial,
-            QStringLiteral("ID卡号:") + form.cardNo,
-            QStringLiteral("车牌号:") + form.plate,
-            QStringLiteral("车辆类型:") + form.vehicleType,
-            QStringLiteral("进入时间:") + form.entryTime,
-            QStringLiteral("时    价：") + form.hourPrice + QStringLiteral(" 元"),
-            QStringLiteral("操作员:") + operatorName,
-            rule,
-            blank,
-            blank,
-            blank,
-            blank};
-}
-
-TicketPrinter::Variables ticketVariables(const EntryForm &form, const QString &serial,
-                                         const QString &operatorName)
-{
-    return {
-        {QStringLiteral("流水号"), serial},
-        {QStringLiteral("卡号"), form.cardNo},
-        {QStringLiteral("车牌号"), form.plate},
-        {QStringLiteral("车辆类型"), form.vehicleType},
-        {QStringLiteral("车属单位"), form.ownerUnit},
-        {QStringLiteral("车主姓名"), form.ownerName},
-        {QStringLiteral("车主证件"), form.ownerId},
-        {QStringLiteral("车位信息"), form.spaceInfo},
-        {QStringLiteral("车主电话"), form.ownerPhone},
-        {QStringLiteral("进入时间"), form.entryTime},
-        {QStringLiteral("日价"), form.dayPrice},
-        {QStringLiteral("备注"), form.remark},
-        {QStringLiteral("时价"), form.hourPrice},
-        {QStringLiteral("操作员"), operatorName},
-        {QStringLiteral("自定义费"), form.customFee},
-    };
-}
-
-void printTicket(TicketPrinter &printer, const Settings &settings, const EntryForm &form,
-                 const QString &serial, const QString &operatorName)
-{
-    if (settings.printMode != u"2") {
-        printer.previewTemplate(ticketTemplateFile(), ticketVariables(form, serial, operatorName));
-        return;
-    }
-    if (!printer.printLines(settings.printerPort, ticketLines(form, serial, operatorName)))
-        throw PrintError(ticketPortErrorMessage());
+    EntryTicket::Values values;
+    values.serialNo = serial;
+    values.cardNo = form.cardNo;
+    values.plate = form.plate;
+    values.vehicleType = form.vehicleType;
+    values.ownerUnit = form.ownerUnit;
+    values.ownerName = form.ownerName;
+    values.ownerId = form.ownerId;
+    values.spaceInfo = form.spaceInfo;
+    values.ownerPhone = form.ownerPhone;
+    values.entryTime = form.entryTime;
+    values.dayPrice = form.dayPrice;
+    values.remark = form.remark;
+    values.hourPrice = form.hourPrice;
+    values.customFee = form.customFee;
+    return values;
 }
 
 void printTicketFromPage(ShellContext &context, EntryForm &form, TicketPrinter &printer)
@@ -321,7 +279,7 @@ void printTicketFromPage(ShellContext &context, EntryForm &form, TicketPrinter &
         context.prompter().inform(notOnShiftMessage());
         return;
     }
-    printTicket(printer, session.settings, form, form.nextSerial, session.currentOperator);
+    EntryTicket::print(printer, session, ticketValues(form, form.nextSerial));
 }
 
 } // namespace EntryRegistration

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charging/EntryTicket.h"
 #include "common/TicketPrinter.h"
 #include "entry/EntryForm.h"
 
@@ -28,8 +29,6 @@ QString arrivalMessage(const QString &plate, const QString &expiry); // "车辆�
 QString logText(const QString &plate); // "车辆进入 车牌号: " + plate
 QString titleText(const QString &plate); // "车辆进场成功,车牌号:" + plate
 QString monthlyRemark(const QString &expiry); // "到期时间：" + expiry
-QString ticketPortErrorMessage(); // "端口错误，打印小票失败!"
-QString ticketTemplateFile(); // "登记小票.fr3"
 
 // A serial number as shown: at least six digits, zero-padded.
 QString serialText(qint64 serial);
@@ -62,14 +61,8 @@ struct Outcome
 Outcome registerVehicle(ShellContext &context, EntryForm &form, TicketPrinter &printer,
                         const PhotoFiles &photos);
 
-// The entry ticket of the form: lines for the receipt printer's port, or the
-// template's variables. `serial` is the six-digit serial text.
-QStringList ticketLines(const EntryForm &form, const QString &serial, const QString &operatorName);
-TicketPrinter::Variables ticketVariables(const EntryForm &form, const QString &serial,
-                                         const QString &operatorName);
-// Prints in the mode the settings choose. Throws PrintError with the operator's text.
-void printTicket(TicketPrinter &printer, const Settings &settings, const EntryForm &form,
-                 const QString &serial, const QString &operatorName);
+// The entry ticket's values from the form; `serial` is the six-digit serial text.
+EntryTicket::Values ticketValues(const EntryForm &form, const QString &serial);
 // The page's "打印小票": the next serial refreshed, then the ticket, on shift only.
 void printTicketFromPage(ShellContext &context, EntryForm &form, TicketPrinter &printer);
 

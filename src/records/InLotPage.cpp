@@ -1,7 +1,9 @@
 #include "records/InLotPage.h"
 
 #include "common/Prompter.h"
+#include "data/AppConfig.h"
 #include "data/DbError.h"
+#include "entry/VehicleIcons.h"
 #include "records/InLotList.h"
 #include "shell/ShellContext.h"
 
@@ -112,6 +114,11 @@ void InLotPage::referenceListsLoaded()
 void InLotPage::opened(Opening)
 {
     refill();
+}
+
+void InLotPage::mainWindowActivated()
+{
+    setVehicleIcons(VehicleIcons::load(AppConfig::programDir()));
 }
 
 void InLotPage::setVehicleIcons(const QList<QIcon> &icons)

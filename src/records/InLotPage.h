@@ -24,6 +24,8 @@ public:
     void sessionReady() override;
     void referenceListsLoaded() override;
     void opened(Opening how) override;
+    // Icons added to CarIco while the program runs appear at the next activation.
+    void mainWindowActivated() override;
 
     // Icon number n of a category is icons[n - 1]; shown from the next fill on.
     void setVehicleIcons(const QList<QIcon> &icons);

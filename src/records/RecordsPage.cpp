@@ -166,10 +166,8 @@ void RecordsPage::buildMenu()
     item(QStringLiteral("导出到EXCEL"), &RecordsPage::exportGrid);
     item(QStringLiteral("打印预览"), &RecordsPage::printPreview);
     m_menu->addSeparator();
-    item(QStringLiteral("收费统计表"),
-         [this] { emit m_context.requests().operatorTakingsRequested(); });
-    item(QStringLiteral("月份统计表"),
-         [this] { emit m_context.requests().vehicleTypeTakingsRequested(); });
+    item(QStringLiteral("收费统计表"), [this] { emit m_context.requests().operatorTakingsRequested(); });
+    item(QStringLiteral("月份统计表"), [this] { emit m_context.requests().vehicleTypeTakingsRequested(); });
     m_menu->addSeparator();
     // Closing the menu is all it does.
     m_menu->addAction(QStringLiteral("取消"));

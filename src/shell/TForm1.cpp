@@ -112,9 +112,10 @@ void TForm1::buildMenus()
     connect(add(login, "menuSettlement", QStringLiteral("下班结算")), &QAction::triggered, this,
             [this] { open(Target::Settlement); });
     login->addSeparator();
-    // Backup and restore arrive with their subsystem.
-    add(login, "menuBackup", QStringLiteral("备份数据库"))->setEnabled(false);
-    add(login, "menuRestore", QStringLiteral("恢复数据库"))->setEnabled(false);
+    connect(add(login, "menuBackup", QStringLiteral("备份数据库")), &QAction::triggered, this,
+            [this] { emit m_context.requests().backupRequested(); });
+    connect(add(login, "menuRestore", QStringLiteral("恢复数据库")), &QAction::triggered, this,
+            [this] { emit m_context.requests().restoreRequested(); });
     login->addSeparator();
     connect(add(login, "menuChangePassword", QStringLiteral("修改密码")), &QAction::triggered, this,
             [this] { showWindow(m_passwordWindow, Opening::Navigation); });
@@ -123,7 +124,8 @@ void TForm1::buildMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助信息(&B)"));
     help->setObjectName(QStringLiteral("menuHelp"));
-    add(help, "menuUpgrade", QStringLiteral("更新数据库"))->setEnabled(false);
+    connect(add(help, "menuUpgrade", QStringLiteral("更新数据库")), &QAction::triggered, this,
+            [this] { emit m_context.requests().upgradeRequested(); });
     connect(add(help, "menuTicketTemplates", QStringLiteral("自定义小票格式")), &QAction::triggered, this,
             [this] { emit m_context.requests().ticketTemplatesRequested(); });
     help->addSeparator();

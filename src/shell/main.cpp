@@ -1,13 +1,23 @@
+#include "admin/AdminCommands.h"
+#include "admin/HistoryClearing.h"
 #include "admin/TSetForm.h"
 #include "cards/TMemberForm.h"
 #include "cards/TZThuman_Form.h"
+#include "charging/Announcement.h"
+#include "charging/ChargeTicket.h"
+#include "charging/EntryTicket.h"
 #include "charging/SystemTicketPrinter.h"
 #include "charging/TicketTemplateCustomizer.h"
 #include "common/Clock.h"
+#include "common/TicketPrinter.h"
 #include "data/AppConfig.h"
-#include "records/RecordsPage.h"
 #include "entry/EntryPage.h"
+#include "entry/PhotoCapture.h"
+#include "media/QtCaptureDevice.h"
+#include "media/QtSoundPlayer.h"
+#include "media/SaneScanner.h"
 #include "records/InLotPage.h"
+#include "records/RecordsPage.h"
 #include "records/StatisticsPage.h"
 #include "records/TPubDateSearch.h"
 #include "records/TShowSQLTable.h"
@@ -29,6 +39,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 int main(int argc, char *argv[])
@@ -122,14 +134,74 @@ int main(int argc, char *argv[])
                      [&] { TicketTemplateCustomizer::customize(context, &mainWindow); });
     mainWindow.setPage(TForm1::Page::Statistics, new StatisticsPage(context));
 
-    QObject::connect(&context.requests(), &ShellRequests::queryResultRequested, &queryResultWindow,
-                     &TShowSQLTable::showQuery);
     QObject::connect(&context.requests(), &ShellRequests::combinedQueryRequested, &combinedQueryWindow,
                      &TPubDateSearch::showCombined);
     QObject::connect(&context.requests(), &ShellRequests::operatorTakingsRequested, &combinedQueryWindow,
                      [&] { combinedQueryWindow.showReport(CombinedQuery::Grouping::ByOperator); });
     QObject::connect(&context.requests(), &ShellRequests::vehicleTypeTakingsRequested, &combinedQueryWindow,
                      [&] { combinedQueryWindow.showReport(CombinedQuery::Grouping::ByVehicleType); });
+    // The photo of an arriving vehicle: the camera's picture lies over the entry
+    // page's frame; the devices are looked for once the window is up.
+    const QString programDir = AppConfig::programDir();
+    QtCaptureDevice camera;
+    camera.prepare(entryPage->photoFrame());
+    SaneScanner scanner;
+    PhotoCapture photos(prompter, camera, scanner, programDir);
+    QObject::connect(&mainWindow, &TForm1::startupTimerFired, &photos, [&photos] { photos.prepare(); });
+    QObject::connect(entryPage, &EntryPage::scanRequested, &photos,
+                     [&] { photos.take(context.session().settings.captureDevice); });
+    QObject::connect(&photos, &PhotoCapture::photoTaken, entryPage, &EntryPage::photoTaken);
+
+    // The amount spoken after "放行", and the release page's tickets.
+    QtSoundPlayer loudspeaker;
+    Announcement announcement(loudspeaker, prompter, programDir + QStringLiteral("/wav"));
+    QObject::connect(releasePage, &ReleasePage::announcementDue, &announcement, &Announcement::announce);
+    auto printing = [&prompter](const auto &print) {
+        try {
+            print();
+        } catch (const PrintError &e) {
+            prompter.warn(e.message());
+        }
+    };
+    QObject::connect(
+        releasePage, &ReleasePage::chargeTicketDue, releasePage,
+        [&](const ReleaseForm &form, const ConfirmBox &box) {
+            printing([&] { ChargeTicket::print(ticketPrinter, context.session(), clock, form, box); });
+        });
+    QObject::connect(releasePage, &ReleasePage::entryTicketRequested, releasePage,
+                     [&](const ReleaseForm &form) {
+                         printing([&] {
+                             EntryTicket::printFromRelease(ticketPrinter, context.session(), clock, form,
+                                                           releasePage->release().box());
+                         });
+                     });
+    // A card outside the lot is registered as entering on the entry page.
+    cardSwipe.setEntry(entryPage->cardNoField(), [entryPage](const CardSwipe::Card &card) {
+        entryPage->opened(ShellPart::Opening::Navigation);
+        entryPage->putCard(card.cardNo);
+        entryPage->registerVehicle();
+    });
+
+    // The administration's operations.
+    QObject::connect(&context.requests(), &ShellRequests::backupRequested, &mainWindow,
+                     [&] { AdminCommands::backUp(context, programDir, AppConfig::databasePassword()); });
+    QObject::connect(&context.requests(), &ShellRequests::upgradeRequested, &mainWindow,
+                     [&] { AdminCommands::upgrade(context); });
+    QObject::connect(&context.requests(), &ShellRequests::restoreRequested, &mainWindow, [&] {
+        // Putting a backup in place of the history is an administrator's decision.
+        if (!context.session().isAdministrator()) {
+            prompter.inform(Session::noPermissionMessage());
+            return;
+        }
+        if (AdminCommands::startRestoreProgram(context, programDir, context.session().databasePath))
+            emit context.requests().mainWindowCloseRequested();
+    });
+    QObject::connect(&context.requests(), &ShellRequests::historyClearRequested, &mainWindow, [&] {
+        if (HistoryClearing::run(context, programDir, AppConfig::databasePassword())
+            == HistoryClearing::Outcome::Cleared)
+            emit context.requests().mainWindowCloseRequested();
+    });
+
     QObject::connect(&loginWindow, &TLoginForm::closed, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TForm1::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 

@@ -1,4 +1,5 @@
 #include "EntryFixture.h"
+#include "charging/TicketMessages.h"
 #include "entry/EntryRegistration.h"
 #include "entry/PhotoFiles.h"
 #include "shell/ShellFixture.h"
@@ -27,6 +28,11 @@ public:
         port = p;
         lines = l;
         return portWorks;
+    }
+    void printTemplate(const QString &file, const Variables &v, PrintDialog) override
+    {
+        templateFile = file;
+        variables = v;
     }
     void previewTemplate(const QString &file, const Variables &v) override
     {
@@ -307,7 +313,7 @@ void TestEntryRegistration::ticketThatFailsLeavesTheVisitStored()
     EntryForm form = filledForm();
     const ER::Outcome outcome = registerForm(form);
     QVERIFY(outcome.registered);
-    QCOMPARE(outcome.printError, ER::ticketPortErrorMessage());
+    QCOMPARE(outcome.printError, TicketMessages::PortFailed.toString());
     QCOMPARE(count(db(), u"数据表"_s), 1);
 }
 
