@@ -1,9 +1,9 @@
 #include "admin/TSetForm.h"
 
-#include "admin/BackupTime.h"
 #include "admin/CategoryPrices.h"
 #include "common/Prompter.h"
 #include "data/AppConfig.h"
+#include "data/Backup.h"
 #include "data/Db.h"
 #include "records/GridModel.h"
 #include "shell/ShellContext.h"
@@ -161,7 +161,7 @@ QWidget *TSetForm::buildBasicTab()
     m_priceChangePassword->setObjectName(QStringLiteral("priceChangePasswordBox"));
     m_priceChangePassword->setEchoMode(QLineEdit::Password);
     m_priceChangePassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    m_backupTime = new QLabel(BackupTime::label(BackupTime::zero()), tab);
+    m_backupTime = new QLabel(tab);
     m_backupTime->setObjectName(QStringLiteral("backupTimeLabel"));
     m_popupOnInOut = new QCheckBox(QStringLiteral("进出刷卡后弹出确认提示框"), tab);
     m_popupOnInOut->setObjectName(QStringLiteral("popupOnInOutBox"));
@@ -487,7 +487,7 @@ void TSetForm::opened(Opening)
 {
     m_tabs->setCurrentIndex(0);
     openGrids();
-    m_backupTime->setText(BackupTime::label(BackupTime::of(AppConfig::programDir())));
+    m_backupTime->setText(Backup::offeredBackupTimeLabel(AppConfig::programDir()));
 }
 
 void TSetForm::showEvent(QShowEvent *event)

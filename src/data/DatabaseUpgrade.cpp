@@ -40,19 +40,6 @@ void ignoreCaseInLookups(Db &db)
     }
 }
 
-// The lookups' indexes, for the tables that have them now (the table of the
-// stored-value extension, or a file that never had them).
-void addMissingIndexes(Db &db)
-{
-    for (const Schema::IndexDef &index : Schema::indexes()) {
-        if (!db.dialect().columnExists(db, index.table, index.column))
-            continue;
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                       .arg(Dialect::quoted(index.name), Dialect::quoted(index.table),
-                            Dialect::quoted(index.column)));
-    }
-}
-
 } // namespace
 
 namespace DatabaseUpgrade {
@@ -146,7 +133,9 @@ void run(Db &db)
     AddSysSet(db, s(u"车辆进场刷卡不读取历史记录"), s(u"否"));
     AddSysSet(db, s(u"东港停车场"), s(u"否"));
     ignoreCaseInLookups(db);
-    addMissingIndexes(db);
+    // Rows of our own later versions: the reset value of "重置密码".
+    AddSysSet(db, s(u"重置密码"), s(u"731"));
+    Schema::createMissingIndexes(db);
     transaction.commit();
 }
 

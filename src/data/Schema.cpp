@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/DbError.h"
+
 #include "data/Db.h"
 
 namespace {
@@ -236,8 +238,20 @@ void createMissingIndexes(Db &db)
 {
     Transaction transaction = db.transaction();
     for (const IndexDef &index : indexes()) {
-        if (db.dialect().tableExists(db, index.table))
+        if (!db.dialect().columnExists(db, index.table, index.column))
+            continue;
+        if (!index.unique) {
             db.execute(createIndex(index, true));
+            continue;
+        }
+        // A card number or plate an older version stored twice must not stop the
+        // upgrade: the rows stay, and the index waits until they are told apart.
+        Transaction attempt = db.transaction();
+        try {
+            db.execute(createIndex(index, true));
+            attempt.commit();
+        } catch (const DbError &) {
+        }
     }
     transaction.commit();
 }

@@ -170,7 +170,11 @@ Release::Step Release::releaseStep()
         prompter.inform(alreadyReleasedMessage());
         return Step::Refused;
     }
-    FeeComputation::shijian(m_context.db(), m_context.session().settings, m_context.clock(), m_form, m_box);
+    m_trail = {};
+    FeeComputation::shijian(m_context.db(), m_context.session().settings, m_context.clock(), m_form, m_box,
+                            &m_trail);
+    m_view.feeExplanation
+        = m_trail.explanation(m_context.session().settings.customFeeName).join(QLatin1Char('\n'));
 
     setAmountDue(m_form.total);
     setAmountPaid(m_form.total);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charging/FeeTrail.h"
 #include "charging/ReleaseForm.h"
 
 #include <QString>
@@ -13,6 +14,8 @@ struct ReleaseView
     QString balanceNote; // shown when not empty
     QString confirmCaption;
     QString stayLine;
+    // How the fee came about, in one or two plain lines: drivers ask at the gate.
+    QString feeExplanation;
     bool confirmInFront = false;
     bool amountPaidReadOnly = false; // editable until a non-administrator's first release step
     bool passwordBoxShown = false;
@@ -34,6 +37,8 @@ public:
     const ReleaseForm &form() const { return m_form; }
     const ConfirmBox &box() const { return m_box; }
     const ReleaseView &view() const { return m_view; }
+    // What the last release step's fee computation did; the charge ticket may print it.
+    const FeeTrail &trail() const { return m_trail; }
     int failedPriceAttempts() const { return m_failedPriceAttempts; }
 
     static QString notOnShiftMessage(); // "请先进行上班登记!"
@@ -108,5 +113,6 @@ private:
     ReleaseForm m_form;
     ConfirmBox m_box;
     ReleaseView m_view;
+    FeeTrail m_trail;
     int m_failedPriceAttempts = 0;
 };

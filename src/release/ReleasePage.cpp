@@ -202,6 +202,9 @@ void ReleasePage::build()
         "left: 10px; top: 6px; }"));
     m_stayLine = new QLabel(m_confirmBox);
     m_stayLine->setObjectName(QStringLiteral("stayLine"));
+    m_feeExplanation = new QLabel(m_confirmBox);
+    m_feeExplanation->setObjectName(QStringLiteral("feeExplanation"));
+    m_feeExplanation->setWordWrap(true);
     m_amountDue = new QLineEdit(m_confirmBox);
     m_amountDue->setObjectName(QStringLiteral("amountDue"));
     m_amountDue->setReadOnly(true);
@@ -262,6 +265,7 @@ void ReleasePage::build()
     confirmButtons->addWidget(cancel);
     auto *confirmLayout = new QVBoxLayout(m_confirmBox);
     confirmLayout->addWidget(m_stayLine);
+    confirmLayout->addWidget(m_feeExplanation);
     confirmLayout->addLayout(amounts);
     confirmLayout->addWidget(m_passwordBox);
     confirmLayout->addLayout(confirmButtons);
@@ -363,6 +367,7 @@ void ReleasePage::showRecords(bool focusAmount)
 
     m_confirmBox->setTitle(view.confirmCaption);
     m_stayLine->setText(view.stayLine);
+    m_feeExplanation->setText(view.feeExplanation);
     setText(m_amountDue, box.amountDue);
     m_balanceNote->setText(view.balanceNote);
     m_balanceNote->setVisible(!view.balanceNote.isEmpty());

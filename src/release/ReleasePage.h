@@ -112,6 +112,7 @@ private:
     QCheckBox *m_autoPrint = nullptr;
 
     QGroupBox *m_confirmBox = nullptr;
+    QLabel *m_feeExplanation = nullptr;
     QLabel *m_stayLine = nullptr;
     QLineEdit *m_amountDue = nullptr;
     QLabel *m_balanceNote = nullptr;

@@ -163,11 +163,13 @@ int main(int argc, char *argv[])
             prompter.warn(e.message());
         }
     };
-    QObject::connect(
-        releasePage, &ReleasePage::chargeTicketDue, releasePage,
-        [&](const ReleaseForm &form, const ConfirmBox &box) {
-            printing([&] { ChargeTicket::print(ticketPrinter, context.session(), clock, form, box); });
-        });
+    QObject::connect(releasePage, &ReleasePage::chargeTicketDue, releasePage,
+                     [&](const ReleaseForm &form, const ConfirmBox &box) {
+                         printing([&] {
+                             ChargeTicket::print(ticketPrinter, context.session(), clock, form, box,
+                                                 &releasePage->release().trail());
+                         });
+                     });
     QObject::connect(releasePage, &ReleasePage::entryTicketRequested, releasePage,
                      [&](const ReleaseForm &form) {
                          printing([&] {

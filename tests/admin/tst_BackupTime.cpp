@@ -1,4 +1,4 @@
-#include "admin/BackupTime.h"
+#include "data/Backup.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,7 @@ private slots:
     void noFileShowsTheZeroTime()
     {
         QTemporaryDir dir;
-        QCOMPARE(BackupTime::label(BackupTime::of(dir.path())),
-                 QStringLiteral("备份时间: 1899-12-30 00:00:00"));
+        QCOMPARE(Backup::offeredBackupTimeLabel(dir.path()), QStringLiteral("备份时间: 1899-12-30 00:00:00"));
     }
 
     void fileTimeToTheEvenSecond_data()
@@ -37,7 +36,7 @@ private slots:
         const QDateTime written(QDate(2024, 5, 3), QTime(14, 7, second, 500));
         QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
         file.close();
-        QCOMPARE(BackupTime::label(BackupTime::of(dir.path())),
+        QCOMPARE(Backup::offeredBackupTimeLabel(dir.path()),
                  QStringLiteral("备份时间: 2024-05-03 14:07:%1").arg(shown, 2, 10, QLatin1Char('0')));
     }
 
@@ -47,7 +46,7 @@ private slots:
         QFile file(QDir(dir.path()).filePath(QStringLiteral("ProjData.fdm")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QCOMPARE(BackupTime::of(dir.path()), BackupTime::zero());
+        QCOMPARE(Backup::offeredBackupTimeLabel(dir.path()), QStringLiteral("备份时间: 1899-12-30 00:00:00"));
     }
 };
 
