@@ -1,9 +1,9 @@
 #include "EntryFixture.h"
-#include "common/DeviceTicketPrinter.h"
 #include "entry/EntryPage.h"
 #include "entry/EntryRegistration.h"
 #include "records/InLotPage.h"
 #include "shell/ShellFixture.h"
+#include "support/RecordingTicketPrinter.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -83,7 +83,7 @@ private:
     }
 
     std::unique_ptr<ShellFixture> m_f;
-    DeviceTicketPrinter m_printer;
+    RecordingTicketPrinter m_printer;
     std::unique_ptr<EntryPage> m_entry;
     std::unique_ptr<InLotPage> m_inLot;
 };

@@ -1,10 +1,10 @@
 // The card reader's number collected in the main window and looked up on Enter.
 
-#include "common/DeviceTicketPrinter.h"
 #include "entry/EntryForm.h"
 #include "entry/PhotoFiles.h"
 #include "release/CardSwipe.h"
 #include "release/ReleaseFixture.h"
+#include "support/RecordingTicketPrinter.h"
 
 #include <QTest>
 
@@ -127,7 +127,7 @@ void TestCardSwipe::vehicleOutsideIsRegistered()
     QCOMPARE(int(outcome.action), int(CardSwipe::Action::Enter));
     EntryForm form;
     EntryRegistration::prepare(f.db(), f.context.session().settings, f.clock, form);
-    DeviceTicketPrinter printer;
+    RecordingTicketPrinter printer;
     const EntryRegistration::Outcome registered
         = CardSwipe::registerEntering(f.context, form, outcome.card, printer, PhotoFiles(f.dir()));
     QVERIFY(registered.registered);
