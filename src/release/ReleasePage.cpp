@@ -4,6 +4,7 @@
 #include "data/AppConfig.h"
 #include "data/DbError.h"
 #include "entry/PhotoFiles.h"
+#include "entry/PlateHelp.h"
 #include "entry/VehicleLookup.h"
 #include "shell/ShellContext.h"
 #include "ui/DigitsOnlyFilter.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -331,6 +333,19 @@ void ReleasePage::connectEdits()
             loadByCard(m_cardNo->text());
     });
     connect(m_plate, &QLineEdit::returnPressed, this, [this] { loadByPlate(m_plate->text()); });
+    // Beside the plate field, never in front of the attendant's typing: it takes no focus.
+    m_plateHelp = new QListWidget(this);
+    m_plateHelp->setObjectName(QStringLiteral("plateHelp"));
+    m_plateHelp->setWindowFlags(Qt::ToolTip);
+    m_plateHelp->setToolTip(QStringLiteral("场内相近的车牌，单击读取"));
+    m_plateHelp->hide();
+    connect(m_plateHelp, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QString plate = item->text();
+        m_plateHelp->hide();
+        m_plate->setText(plate);
+        loadByPlate(plate);
+    });
+    connect(m_plate, &QLineEdit::textEdited, m_plateHelp, &QWidget::hide);
     connect(m_customFee, &QLineEdit::returnPressed, this, &ReleasePage::releaseStep);
 }
 
@@ -457,7 +472,7 @@ void ReleasePage::mainWindowActivated()
     m_cardNo->setFocus();
 }
 
-void ReleasePage::lookUp(const QString &value, const QString &column)
+bool ReleasePage::lookUp(const QString &value, const QString &column)
 {
     VehicleLookup::Key key = VehicleLookup::Key::Serial;
     if (column == u"ID卡号")
@@ -484,13 +499,37 @@ void ReleasePage::lookUp(const QString &value, const QString &column)
     });
     showRecords();
     if (!done || !found.found)
-        return;
+        return false;
+    m_plateHelp->hide();
     m_photo->clear();
     const QString photo = PhotoFiles(AppConfig::programDir())
                               .releasePhoto(m_release.form().plate, m_context.session().databasePath);
     if (!photo.isEmpty())
         m_photo->setPixmap(
             QPixmap(photo).scaled(m_photo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return true;
+}
+
+void ReleasePage::offerPlateHelp(const QString &plate)
+{
+    m_plateHelp->clear();
+    QStringList plates;
+    attempt([&] { plates = PlateHelp::suggest(plate, PlateHelp::inLotPlates(m_context.db())); });
+    if (plates.isEmpty()) {
+        m_plateHelp->hide();
+        return;
+    }
+    m_plateHelp->addItems(plates);
+    m_plateHelp->setFixedHeight(m_plateHelp->sizeHintForRow(0) * int(plates.size())
+                                + 2 * m_plateHelp->frameWidth());
+    m_plateHelp->move(m_plate->mapToGlobal(QPoint(m_plate->width() + 4, 0)));
+    m_plateHelp->show();
+}
+
+void ReleasePage::hideEvent(QHideEvent *event)
+{
+    m_plateHelp->hide();
+    QWidget::hideEvent(event);
 }
 
 void ReleasePage::loadVisit(const QString &serialNo)
@@ -507,7 +546,8 @@ void ReleasePage::loadByCard(const QString &cardNo)
 void ReleasePage::loadByPlate(const QString &plate)
 {
     m_release.form().plate = plate;
-    lookUp(plate, QStringLiteral("车牌号"));
+    if (!lookUp(plate, QStringLiteral("车牌号")))
+        offerPlateHelp(plate);
 }
 
 void ReleasePage::releaseStep()

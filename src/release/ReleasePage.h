@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class ShellContext;
 
@@ -35,6 +36,8 @@ public:
     void mainWindowActivated() override;
 
     const Release &release() const { return m_release; }
+    // The plates offered after a plate found nothing; hidden when there are none.
+    QListWidget *plateHelp() const { return m_plateHelp; }
 
     // A monthly card swiped at the main window whose vehicle is in the lot: loaded
     // by its card, "放行", the amounts back to the total, one OK/Cancel question,
@@ -66,6 +69,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QLineEdit *addEdit(const char *name, bool editable);
@@ -73,7 +77,11 @@ private:
     void connectEdits();
     void showRecords(bool focusAmount = false);
     void placeConfirmBox();
-    void lookUp(const QString &value, const QString &column);
+    // True when a visit was found.
+    bool lookUp(const QString &value, const QString &column);
+    // A plate that finds nothing: the plates in the lot it may have been meant as,
+    // beside the plate field; picking one loads it as if typed.
+    void offerPlateHelp(const QString &plate);
     void passwordEntered();
     void saveEdits();
     // Runs one logic call; a DbError ends it with the message shown. False then.
@@ -87,6 +95,7 @@ private:
     QLineEdit *m_serialNo = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_plate = nullptr;
+    QListWidget *m_plateHelp = nullptr;
     QLineEdit *m_vehicleType = nullptr;
     QLineEdit *m_ownerName = nullptr;
     QLineEdit *m_ownerId = nullptr;

@@ -193,9 +193,10 @@ void tst_Upgrade::olderDatabaseIsBroughtUp()
     QCOMPARE(setting(db, QStringLiteral("自定义费用名称")), QStringLiteral("施救费"));
     QCOMPARE(setting(db, QStringLiteral("价格修改密码")), QStringLiteral("731"));
     QCOMPARE(setting(db, QStringLiteral("默认车牌号")), QString());
-    // Seventeen settings are the upgrade's, one of them (计费方式) there already.
-    QCOMPARE(db.scalar(QStringLiteral("select count(*) from 设置表")).toInt(), 7 + 16);
-    QCOMPARE(db.scalar(QStringLiteral("select count(distinct 名称) from 设置表")).toInt(), 7 + 16);
+    QCOMPARE(setting(db, QStringLiteral("重置密码")), QStringLiteral("731"));
+    // Eighteen settings are the upgrade's, one of them (计费方式) there already.
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from 设置表")).toInt(), 7 + 17);
+    QCOMPARE(db.scalar(QStringLiteral("select count(distinct 名称) from 设置表")).toInt(), 7 + 17);
 
     const QStringList upgraded = snapshot(db);
     DatabaseUpgrade::run(db);

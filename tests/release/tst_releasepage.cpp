@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +94,7 @@ private slots:
     void amountReceivedTakesDigitsOnly();
     void operatorUnlocksTheAmountWithThePassword();
     void shortcutEmptiesCardAndPlate();
+    void mistypedPlateOffersTheLookAlikeInTheLot();
 
     void swipeReleasesAfterOneQuestion();
     void swipeCancelledLeavesTheConfirmation();
@@ -193,6 +195,7 @@ void TestReleasePage::loadReleaseAndConfirm()
     QVERIFY(box->isVisible());
     QCOMPARE(box->title(), QStringLiteral("请再次确认，车牌号：粤B12345"));
     QCOMPARE(child<QLabel>(page, "stayLine")->text(), QStringLiteral("该车辆停放了[ 6 ]小时; [1]天"));
+    QVERIFY(!child<QLabel>(page, "feeExplanation")->text().isEmpty());
     QCOMPARE(text(page, "amountDue"), QStringLiteral("30"));
     QVERIFY(child<QLabel>(page, "balanceNote")->isHidden());
     // The announcement comes once the step has returned to the event loop.
@@ -268,6 +271,33 @@ void TestReleasePage::operatorUnlocksTheAmountWithThePassword()
     click(page, "passwordOkButton");
     QVERIFY(passwordBox->isHidden());
     QVERIFY(!paid->isReadOnly());
+}
+
+void TestReleasePage::mistypedPlateOffersTheLookAlikeInTheLot()
+{
+    ReleaseFixture f;
+    f.addVisit(Card, Plate, Entry);
+    ReleasePage page(f.context);
+    page.show();
+    QListWidget *help = page.plateHelp();
+
+    // "S" read for "5": nothing by that plate, the car in the lot is offered.
+    child<QLineEdit>(page, "plate")->setText(QStringLiteral("粤B1234S"));
+    page.loadByPlate(QStringLiteral("粤B1234S"));
+    QCOMPARE(text(page, "serialNo"), QString());
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->count(), 1);
+    QCOMPARE(help->item(0)->text(), Plate);
+
+    // Picking it loads the visit as if its plate had been typed.
+    emit help->itemClicked(help->item(0));
+    QVERIFY(!help->isVisible());
+    QCOMPARE(text(page, "plate"), Plate);
+    QVERIFY(!text(page, "serialNo").isEmpty());
+
+    // A plate nothing in the lot resembles offers nothing.
+    page.loadByPlate(QStringLiteral("京A00000"));
+    QVERIFY(!help->isVisible());
 }
 
 void TestReleasePage::shortcutEmptiesCardAndPlate()
