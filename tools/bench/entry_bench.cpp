@@ -7,6 +7,7 @@
 //
 // The server's password comes from CARPARK_DB_PASSWORD; its database must be empty.
 
+#include "BenchTarget.h"
 #include "MedianTime.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
@@ -50,6 +51,7 @@ class NoPrinter final : public TicketPrinter
 {
 public:
     bool printLines(const QString &, const QStringList &) override { return true; }
+    void printTemplate(const QString &, const Variables &, PrintDialog) override { }
     void previewTemplate(const QString &, const Variables &) override { }
 };
 
@@ -110,24 +112,17 @@ int main(int argc, char *argv[])
                                           QStringLiteral("N"), QStringLiteral("1000000"));
     const QCommandLineOption inLotOption(QStringLiteral("in-lot"), QStringLiteral("of them still in the lot"),
                                          QStringLiteral("N"), QStringLiteral("3000"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per measurement"),
-                                        QStringLiteral("N"), QStringLiteral("31"));
-    const QCommandLineOption targetOption(QStringLiteral("target"),
-                                          QStringLiteral("an empty server database, or a file to create"),
-                                          QStringLiteral("URI"));
     const QCommandLineOption reuseOption(QStringLiteral("reuse"),
                                          QStringLiteral("measure a target filled before"));
-    parser.addOptions({visitsOption, inLotOption, runsOption, targetOption, reuseOption});
+    parser.addOptions({visitsOption, inLotOption, reuseOption});
+    const BenchTarget target(parser, 31);
     parser.process(app);
     const int visits = parser.value(visitsOption).toInt();
     const int inLot = parser.value(inLotOption).toInt();
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    const int runs = target.runs();
 
-    QTemporaryDir dir;
-    const bool server = parser.isSet(targetOption) && Db::isServerTarget(parser.value(targetOption));
-    const QString path
-        = parser.isSet(targetOption) ? parser.value(targetOption) : dir.filePath(QStringLiteral("bench.fdm"));
-    const QString password = server ? qEnvironmentVariable("CARPARK_DB_PASSWORD") : QStringLiteral("bench");
+    const QString path = target.path();
+    const QString password = target.password();
     const QDateTime now = QDateTime::currentDateTime();
     try {
         auto db = parser.isSet(reuseOption) ? Db::open(path, password) : Db::create(path, password);
@@ -155,7 +150,9 @@ int main(int argc, char *argv[])
         session.settings.entrySwipeSkipsHistory = false;
         session.settings.tempCardSkipsPlate = false;
         NoPrinter printer;
-        const PhotoFiles photos(dir.path());
+        // No photo waits: the folder only has to exist.
+        const QTemporaryDir programDir;
+        const PhotoFiles photos(programDir.path());
 
         // Plates and cards no earlier run used.
         int next = int(QDateTime::currentSecsSinceEpoch() % 100000) * 1000;

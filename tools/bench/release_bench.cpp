@@ -7,6 +7,7 @@
 //
 // The server's password comes from CARPARK_DB_PASSWORD; its database must be empty.
 
+#include "BenchTarget.h"
 #include "MedianTime.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
@@ -54,20 +55,14 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption releasesOption(QStringLiteral("releases"), QStringLiteral("releases per run"),
                                       QStringLiteral("N"), QStringLiteral("200"));
-    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per measurement"),
-                                  QStringLiteral("N"), QStringLiteral("5"));
-    QCommandLineOption targetOption(QStringLiteral("target"), QStringLiteral("an empty server database"),
-                                    QStringLiteral("URI"));
-    parser.addOptions({releasesOption, runsOption, targetOption});
+    parser.addOptions({releasesOption});
+    const BenchTarget target(parser, 5);
     parser.process(app);
     const int releases = qMax(1, parser.value(releasesOption).toInt());
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    const int runs = target.runs();
 
-    QTemporaryDir dir;
-    const QString path
-        = parser.isSet(targetOption) ? parser.value(targetOption) : dir.filePath(QStringLiteral("bench.fdm"));
-    const QString password
-        = parser.isSet(targetOption) ? qEnvironmentVariable("CARPARK_DB_PASSWORD") : QStringLiteral("bench");
+    const QString path = target.path();
+    const QString password = target.password();
     CountingPrompter prompter;
     SystemClock clock;
     ShellContext context(prompter, clock);

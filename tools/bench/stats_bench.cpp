@@ -6,6 +6,7 @@
 //
 // The server's password comes from CARPARK_DB_PASSWORD; its database must be empty.
 
+#include "BenchTarget.h"
 #include "MedianTime.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
@@ -77,22 +78,16 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption visitsOption(QStringLiteral("visits"), QStringLiteral("visits to create"),
                                     QStringLiteral("N"), QStringLiteral("1000000"));
-    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per measurement"),
-                                  QStringLiteral("N"), QStringLiteral("7"));
-    QCommandLineOption targetOption(QStringLiteral("target"), QStringLiteral("an empty server database"),
-                                    QStringLiteral("URI"));
     QCommandLineOption reuseOption(QStringLiteral("reuse"),
                                    QStringLiteral("measure a target filled by an earlier run"));
-    parser.addOptions({visitsOption, runsOption, targetOption, reuseOption});
+    parser.addOptions({visitsOption, reuseOption});
+    const BenchTarget target(parser, 7);
     parser.process(app);
     const int visits = parser.value(visitsOption).toInt();
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    const int runs = target.runs();
 
-    QTemporaryDir dir;
-    const QString path
-        = parser.isSet(targetOption) ? parser.value(targetOption) : dir.filePath(QStringLiteral("bench.fdm"));
-    const QString password
-        = parser.isSet(targetOption) ? qEnvironmentVariable("CARPARK_DB_PASSWORD") : QStringLiteral("bench");
+    const QString path = target.path();
+    const QString password = target.password();
     const QDateTime now = QDateTime::currentDateTime();
     try {
         const bool reuse = parser.isSet(reuseOption);
