@@ -47,9 +47,11 @@ QString restoreNotStartedMessage(const QString &program)
     return QStringLiteral("无法启动恢复程序：") + program;
 }
 
-bool startRestoreProgram(ShellContext &context, const QString &programDir, const QString &databasePath)
+bool startRestoreProgram(ShellContext &context, const QString &programDir, const QString &databasePath,
+                         const QString &executableDir)
 {
-    const QString program = QDir(programDir).filePath(restoreProgramName());
+    const QString program
+        = QDir(executableDir.isEmpty() ? programDir : executableDir).filePath(restoreProgramName());
     const QStringList arguments
         = {QStringLiteral("--home"),     programDir,
            QStringLiteral("--database"), databasePath,

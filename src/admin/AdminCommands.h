@@ -20,11 +20,14 @@ bool upgrade(ShellContext &context);
 QString restoreProgramName(); // "carpark-restore"
 // "无法启动恢复程序：" + the program's path.
 QString restoreNotStartedMessage(const QString &program);
-// "恢复数据库": starts the restore program from `programDir` without waiting for
-// it, telling it the database in use (`databasePath`, a file). True when it
+// "恢复数据库": starts the restore program without waiting for it, telling it the
+// program folder and the database in use (`databasePath`, a file). The program
+// is looked for in `executableDir`, the folder of the running executable, which
+// is the program folder unless the run was given another (--home). True when it
 // started: the caller then ends the run (ShellRequests::mainWindowCloseRequested)
 // so that the file is free. When it cannot start, says so and returns false; the
 // run goes on.
-bool startRestoreProgram(ShellContext &context, const QString &programDir, const QString &databasePath);
+bool startRestoreProgram(ShellContext &context, const QString &programDir, const QString &databasePath,
+                         const QString &executableDir = {});
 
 } // namespace AdminCommands

@@ -195,7 +195,8 @@ int main(int argc, char *argv[])
             prompter.inform(Session::noPermissionMessage());
             return;
         }
-        if (AdminCommands::startRestoreProgram(context, programDir, context.session().databasePath))
+        if (AdminCommands::startRestoreProgram(context, programDir, context.session().databasePath,
+                                               QCoreApplication::applicationDirPath()))
             emit context.requests().mainWindowCloseRequested();
     });
     QObject::connect(&context.requests(), &ShellRequests::historyClearRequested, &mainWindow, [&] {
