@@ -14,24 +14,33 @@ QString fileDialogTitle()
     return QStringLiteral("请选择需要编辑的单据报表文件");
 }
 
+std::unique_ptr<QFileDialog> fileDialog(QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, fileDialogTitle(), AppConfig::programDir());
+    dialog->setObjectName(QStringLiteral("templateFileDialog"));
+    // Qt's own dialog everywhere, so that it looks and answers the same on every station.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("*.fr3 (*.fr3)"));
+    return dialog;
+}
+
 void customize(ShellContext &context, QWidget *parent)
 {
-    Prompter &prompter = context.prompter();
     if (!context.session().isAdministrator()) {
-        prompter.inform(Session::noPermissionMessage());
+        context.prompter().inform(Session::noPermissionMessage());
         return;
     }
-    QFileDialog dialog(parent, fileDialogTitle(), AppConfig::programDir());
-    dialog.setObjectName(QStringLiteral("templateFileDialog"));
-    // Qt's own dialog everywhere, so that it looks and answers the same on every station.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("*.fr3 (*.fr3)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = fileDialog(parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
+    edit(context, dialog->selectedFiles().first(), parent);
+}
 
+void edit(ShellContext &context, const QString &path, QWidget *parent)
+{
+    Prompter &prompter = context.prompter();
     std::optional<TicketTemplate> ticket;
     try {
         ticket = TicketTemplate::load(path);

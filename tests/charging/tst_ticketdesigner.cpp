@@ -205,14 +205,9 @@ void TestTicketDesigner::customizeEditsTheChosenFile()
     ShellContext context(prompter, clock);
     context.session().currentPermission = Session::administratorPermission();
 
-    QString title;
-    QStringList filters;
-    whenShown<QFileDialog>([&](QFileDialog *dialog) {
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        dialog->selectFile(copy.path);
-        static_cast<QDialog *>(dialog)->accept(); // protected in QFileDialog, public in QDialog
-    });
+    const auto dialog = TicketTemplateCustomizer::fileDialog(nullptr);
+    const QString title = dialog->windowTitle();
+    const QStringList filters = dialog->nameFilters();
     QString designerTitle;
     whenShown<TicketDesigner>([&](TicketDesigner *designer) {
         designerTitle = designer->windowTitle();
@@ -220,7 +215,7 @@ void TestTicketDesigner::customizeEditsTheChosenFile()
         designer->save();
         designer->reject();
     });
-    TicketTemplateCustomizer::customize(context, nullptr);
+    TicketTemplateCustomizer::edit(context, copy.path, nullptr);
 
     QCOMPARE(title, TicketTemplateCustomizer::fileDialogTitle());
     QCOMPARE(filters, QStringList {QStringLiteral("*.fr3 (*.fr3)")});
