@@ -134,21 +134,27 @@ std::optional<CardRow> MonthlyCards::find(const Db &db, const QString &cardNo)
     return card;
 }
 
+std::optional<qint64> MonthlyCards::monthlyFee(ShellContext &context, const QString &text)
+{
+    if (!allDigits(text)) {
+        refuse(context, FeeNotDigits);
+        return std::nullopt;
+    }
+    const std::optional<qint64> fee = whole32(text);
+    if (!fee)
+        refuse(context, FeeTooLarge);
+    return fee;
+}
+
 bool MonthlyCards::issue(ShellContext &context, const IssueForm &form)
 {
     if (form.cardNo.isEmpty()) {
         refuse(context, CardEmpty);
         return false;
     }
-    if (!allDigits(form.fee)) {
-        refuse(context, FeeNotDigits);
+    const std::optional<qint64> fee = monthlyFee(context, form.fee);
+    if (!fee)
         return false;
-    }
-    const std::optional<qint64> fee = whole32(form.fee);
-    if (!fee) {
-        refuse(context, FeeTooLarge);
-        return false;
-    }
     const std::optional<qint64> opening = whole32(form.openingAmount);
     if (!opening) {
         refuse(context, OpeningNotWhole);
@@ -212,15 +218,9 @@ bool MonthlyCards::renew(ShellContext &context, const RenewForm &form)
         refuse(context, FeeEmpty);
         return false;
     }
-    if (!allDigits(form.fee)) {
-        refuse(context, FeeNotDigits);
+    const std::optional<qint64> fee = monthlyFee(context, form.fee);
+    if (!fee)
         return false;
-    }
-    const std::optional<qint64> fee = whole32(form.fee);
-    if (!fee) {
-        refuse(context, FeeTooLarge);
-        return false;
-    }
 
     Db &db = context.db();
     const QDateTime now = context.clock().now();

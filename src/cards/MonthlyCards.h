@@ -127,4 +127,7 @@ private:
     static bool renewed(Db &db, const RenewForm &form, qint64 fee, const QString &operatorName,
                         const QDateTime &now);
     static void refuse(ShellContext &context, QStringView message);
+    // A monthly fee as typed: digits only, within 32 bits; otherwise refused with
+    // the reason, and nothing.
+    static std::optional<qint64> monthlyFee(ShellContext &context, const QString &text);
 };

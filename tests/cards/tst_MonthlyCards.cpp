@@ -7,6 +7,7 @@
 #include "cards/CardLists.h"
 #include "cards/MonthlyCards.h"
 #include "records/PagedTable.h"
+#include "support/StationProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -20,7 +21,6 @@ using namespace CardFixture;
 
 namespace {
 
-constexpr char StationOption[] = "--station";
 const QDate Today(2024, 5, 3); // the fixture clock's day
 
 IssueForm issueForm()
@@ -83,33 +83,7 @@ int runStation(const QStringList &args)
     }
 }
 
-class Station
-{
-public:
-    Station(const QString &role, const QString &target, int rows, const QString &name)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {QString::fromLatin1(StationOption), role, target, TestDatabase::password(),
-                         QString::number(rows), name});
-    }
-    ~Station()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QString result(int timeoutMs)
-    {
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
-            return QStringLiteral("error: still running");
-        return QString::fromUtf8(m_process.readAllStandardOutput()).trimmed();
-    }
-
-private:
-    QProcess m_process;
-};
+using Station = StationProcess;
 
 QStringList column(Db &db, const QString &sql, const SqlParams &params = {})
 {
@@ -602,7 +576,7 @@ void TestMonthlyCards::duplicateIssueRace()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], StationOption) == 0)
+    if (argc >= 2 && std::strcmp(argv[1], StationProcess::Option) == 0)
         return runStation(app.arguments().mid(2));
     TestMonthlyCards test;
     return QTest::qExec(&test, argc, argv);

@@ -5,6 +5,7 @@
 
 #include "data/Db.h"
 #include "shell/VisitCounters.h"
+#include "support/StationProcess.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,6 @@
 #include <memory>
 
 namespace {
-
-constexpr char StationOption[] = "--station";
 
 // A station process: `role` is "writer" (log and visit rows, each its own
 // transaction), "counter" (the three counters until the stop file exists) or
@@ -92,34 +91,7 @@ int runStation(const QStringList &args)
     }
 }
 
-class Station
-{
-public:
-    Station(const QString &role, const QString &target, int rows, const QString &name)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {QString::fromLatin1(StationOption), role, target, TestDatabase::password(),
-                         QString::number(rows), name});
-    }
-    ~Station()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // "ok <figure>" or "error …", once the process has ended.
-    QString result(int timeoutMs)
-    {
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
-            return QStringLiteral("error: still running");
-        return QString::fromUtf8(m_process.readAllStandardOutput()).trimmed();
-    }
-
-private:
-    QProcess m_process;
-};
+using Station = StationProcess;
 
 } // namespace
 
@@ -221,7 +193,7 @@ void TestStations::heldTablesWaitForTheTransaction()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], StationOption) == 0)
+    if (argc >= 2 && std::strcmp(argv[1], StationProcess::Option) == 0)
         return runStation(app.arguments().mid(2));
     TestStations test;
     return QTest::qExec(&test, argc, argv);
