@@ -2,10 +2,13 @@
 
 #include "data/Db.h"
 #include "data/SqlCipherDriver.h"
+#include "data/TextSearch.h"
 
 #include <sqlite3.h>
 
 #include <QHash>
+
+#include <algorithm>
 
 QString Dialect::quoted(const QString &identifier)
 {
@@ -101,7 +104,85 @@ QString SqliteDialect::containsLike(const QString &column, const QString &param)
     return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(column, param);
 }
 
-bool SqliteDialect::tableExists(Db &db, const QString &table) const
+void SqliteDialect::createTextSearch(Db &db, const QStringList &columns) const
+{
+    const QString values = quoted(TextSearch::ValueTable.toString());
+    const QString pieces = quoted(TextSearch::PieceTable.toString());
+    const QString fillPieces = TextSearch::PieceTable.toString() + QStringLiteral("_填写");
+    const QString onInsert = TextSearch::ValueTable.toString() + QStringLiteral("_新增");
+    const QString onUpdate = TextSearch::ValueTable.toString() + QStringLiteral("_修改");
+    // The visits of the values found are read through an index on the column.
+    for (const QString &column : columns) {
+        const bool indexed
+            = std::any_of(Schema::indexes().cbegin(), Schema::indexes().cend(), [&](const auto &index) {
+                  return index.table == u"数据表" && index.column == column && index.where.isEmpty();
+              });
+        if (!indexed)
+            db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"数据表\" (%2) WHERE %2 IS NOT NULL")
+                           .arg(quoted(QStringLiteral("idx_数据表_%1_搜索").arg(column)), quoted(column)));
+    }
+    // Complete, unless a trigger is missing: a new database, or one whose visits
+    // table an upgrade has rebuilt (which takes the triggers with it).
+    const qint64 triggers = integerOf(
+        db.scalar(QStringLiteral(
+                      "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (:a, :b, :c)"),
+                  {{QStringLiteral(":a"), fillPieces},
+                   {QStringLiteral(":b"), onInsert},
+                   {QStringLiteral(":c"), onUpdate}}),
+        QStringLiteral("count(*)"));
+    if (triggers == 3)
+        return;
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"ID\" INTEGER PRIMARY KEY, \"列\" INTEGER NOT NULL,"
+                       " \"值\" TEXT NOT NULL, UNIQUE (\"列\", \"值\"))")
+            .arg(values));
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"列\" INTEGER NOT NULL, \"片段\" TEXT NOT NULL,"
+                       " \"值ID\" INTEGER NOT NULL, PRIMARY KEY (\"列\", \"片段\", \"值ID\"))"
+                       " WITHOUT ROWID")
+            .arg(pieces));
+    // Every start of a piece a value of at most 255 characters has; lower() folds the
+    // case of Latin letters only, as LIKE does.
+    QStringList starts;
+    for (int start = 2; start <= 253; ++start)
+        starts.append(QStringLiteral("(%1)").arg(start));
+    db.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN"
+                              " INSERT OR IGNORE INTO %3 (\"列\", \"片段\", \"值ID\")"
+                              " SELECT new.\"列\", lower(substr(new.\"值\", start, 3)), new.\"ID\""
+                              " FROM (SELECT 1 AS start UNION ALL VALUES %4) WHERE start <= length(new.\"值\") - 2; END")
+                   .arg(quoted(fillPieces), values, pieces, starts.join(QLatin1Char(','))));
+    // A value shorter than a piece holds no typed text of a piece's length; a
+    // shorter typed text is searched in the table itself.
+    QStringList remember;
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString column = quoted(columns.at(i));
+        names.append(column);
+        remember.append(QStringLiteral(" INSERT OR IGNORE INTO %1 (\"列\", \"值\") SELECT %2, new.%3"
+                                       " WHERE length(new.%3) >= 3;")
+                            .arg(values)
+                            .arg(i + 1)
+                            .arg(column));
+    }
+    const QString body = remember.join(QString());
+    db.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON \"数据表\" BEGIN%2 END")
+                   .arg(quoted(onInsert), body));
+    db.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON \"数据表\" BEGIN%3 END")
+                   .arg(quoted(onUpdate), names.join(QStringLiteral(", ")), body));
+    // Filled again from the visits present: values may have come and gone without it.
+    db.execute(QStringLiteral("DELETE FROM %1").arg(pieces));
+    db.execute(QStringLiteral("DELETE FROM %1").arg(values));
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString column = quoted(columns.at(i));
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (\"列\", \"值\") SELECT DISTINCT %2, %3"
+                                  " FROM \"数据表\" WHERE length(%3) >= 3")
+                       .arg(values)
+                       .arg(i + 1)
+                       .arg(column));
+    }
+}
+
+bool SqliteDialect::tableExists(const Db &db, const QString &table) const
 {
     return db.scalar(
                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"),
@@ -319,7 +400,25 @@ QString PgDialect::containsLike(const QString &column, const QString &param) con
     return QStringLiteral("CAST(%1 AS text) ILIKE %2 ESCAPE '\\'").arg(column, param);
 }
 
-bool PgDialect::tableExists(Db &db, const QString &table) const
+void PgDialect::createTextSearch(Db &db, const QStringList &columns) const
+{
+    // The trigram index serves the plain "contains" test (containsLike) as it is.
+    // Without the extension the search reads the table, as before.
+    Transaction attempt = db.transaction();
+    try {
+        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        for (const QString &column : columns) {
+            db.execute(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"数据表\" USING gin ((CAST(%2 AS text))"
+                               " gin_trgm_ops)")
+                    .arg(quoted(QStringLiteral("idx_数据表_%1_片段").arg(column)), quoted(column)));
+        }
+        attempt.commit();
+    } catch (const DbError &) {
+    }
+}
+
+bool PgDialect::tableExists(const Db &db, const QString &table) const
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables"
                                     " WHERE table_schema = current_schema() AND table_name = :name"),

@@ -38,6 +38,9 @@ public:
     virtual void useOneSnapshot(Db &) const { }
     // Run once before the tables of a new database are created.
     virtual void prepareSchema(Db &) const { }
+    // Creates the index that finds the visits whose `columns` of 数据表 contain a
+    // typed part (see TextSearch), where it is missing, and fills it.
+    virtual void createTextSearch(Db &db, const QStringList &columns) const = 0;
     // True when a result is read whole by the client when the statement runs, so
     // that nothing stays open on the engine while the caller reads it.
     virtual bool readsWholeResults() const = 0;
@@ -65,7 +68,7 @@ public:
     // wild cards escaped, so a "%" or "_" the operator typed is matched as itself.
     static QString likePattern(const QString &text);
 
-    virtual bool tableExists(Db &db, const QString &table) const = 0;
+    virtual bool tableExists(const Db &db, const QString &table) const = 0;
     virtual bool columnExists(Db &db, const QString &table, const QString &column) const = 0;
     // Whether an existing column compares without regard to the case of Latin
     // letters, as the columns marked ignoreCase do in a database made now.
@@ -102,7 +105,8 @@ public:
     QString orderNullsLow(const QString &column, bool descending) const override;
     QString dateGroup(const QString &column, DatePart part) const override;
     QString containsLike(const QString &column, const QString &param) const override;
-    bool tableExists(Db &db, const QString &table) const override;
+    void createTextSearch(Db &db, const QStringList &columns) const override;
+    bool tableExists(const Db &db, const QString &table) const override;
     bool columnExists(Db &db, const QString &table, const QString &column) const override;
     bool columnIgnoresCase(Db &db, const QString &table, const QString &column) const override;
     void makeColumnsIgnoreCase(Db &db, const TableDef &table) const override;
@@ -133,7 +137,8 @@ public:
     QString orderNullsLow(const QString &column, bool descending) const override;
     QString dateGroup(const QString &column, DatePart part) const override;
     QString containsLike(const QString &column, const QString &param) const override;
-    bool tableExists(Db &db, const QString &table) const override;
+    void createTextSearch(Db &db, const QStringList &columns) const override;
+    bool tableExists(const Db &db, const QString &table) const override;
     bool columnExists(Db &db, const QString &table, const QString &column) const override;
     bool columnIgnoresCase(Db &db, const QString &table, const QString &column) const override;
     void makeColumnsIgnoreCase(Db &db, const TableDef &table) const override;

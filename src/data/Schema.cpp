@@ -3,6 +3,7 @@
 #include "data/DbError.h"
 
 #include "data/Db.h"
+#include "data/TextSearch.h"
 
 namespace {
 
@@ -95,12 +96,11 @@ void markCaseInsensitive(QList<TableDef> &tables)
 QList<Schema::IndexDef> buildIndexes()
 {
     const QList<std::pair<const char16_t *, const char16_t *>> pairs = {
-        {u"数据表", u"车牌号"},       {u"数据表", u"ID卡号"},   {u"数据表", u"进入时间"},
-        {u"数据表", u"离开时间"},     {u"登陆表", u"帐号"},     {u"设置表", u"名称"},
-        {u"日志表", u"时间"},         {u"上班表", u"操作员"},   {u"上班表", u"上班时间"},
-        {u"结算表", u"时间"},         {u"结算表", u"结算员"},   {u"月卡表", u"到期时间"},
-        {u"缴费记录表", u"缴费时间"}, {u"缴费记录表", u"卡号"}, {u"充值记录表", u"充值时间"},
-        {u"充值记录表", u"卡号"},
+        {u"数据表", u"车牌号"},       {u"数据表", u"ID卡号"},       {u"登陆表", u"帐号"},
+        {u"设置表", u"名称"},         {u"日志表", u"时间"},         {u"上班表", u"操作员"},
+        {u"上班表", u"上班时间"},     {u"结算表", u"时间"},         {u"结算表", u"结算员"},
+        {u"月卡表", u"到期时间"},     {u"缴费记录表", u"缴费时间"}, {u"缴费记录表", u"卡号"},
+        {u"充值记录表", u"充值时间"}, {u"充值记录表", u"卡号"},
     };
     // A card number or plate belongs to one card: two stations issuing the same
     // card at once cannot both store it. The columns ignore case, so do the indexes.
@@ -114,13 +114,33 @@ QList<Schema::IndexDef> buildIndexes()
         const QString c = QString::fromUtf16(column);
         result.append({QStringLiteral("idx_%1_%2").arg(t, c), t, c});
     }
-    // Exit times are compared with a time (counters, takings), which no vehicle in
-    // the lot matches: kept out of this index, they leave the visits in the lot to
-    // the one below instead of to a scan through the table's rows.
-    for (Schema::IndexDef &index : result) {
-        if (index.table == u"数据表" && index.column == u"离开时间")
-            index.where = QStringLiteral("\"离开时间\" IS NOT NULL");
-    }
+    // Exit times are compared with a time (counters, takings, the released visits of
+    // a period), which no vehicle in the lot matches: kept out of this index, they
+    // leave the visits in the lot to the one below instead of to a scan through the
+    // table's rows. The amounts ride along, so that takings and the footer's sums
+    // over a period are read from the index alone.
+    result.append({QStringLiteral("idx_数据表_离开时间_总额"),
+                   QStringLiteral("数据表"),
+                   QStringLiteral("离开时间"),
+                   {QStringLiteral("总额"), QStringLiteral("免收金额")},
+                   QStringLiteral("\"离开时间\" IS NOT NULL")});
+    // Entries of a period by unit, and the entry-time windows of the queries.
+    result.append({QStringLiteral("idx_数据表_进入时间_车属单位"),
+                   QStringLiteral("数据表"),
+                   QStringLiteral("进入时间"),
+                   {QStringLiteral("车属单位")}});
+    // The released visits by vehicle type, counted without a row of the table.
+    result.append({QStringLiteral("idx_数据表_已离开_车辆类型"),
+                   QStringLiteral("数据表"),
+                   QStringLiteral("车辆类型"),
+                   {QStringLiteral("离开时间")},
+                   QStringLiteral("\"离开时间\" IS NOT NULL")});
+    // The footer's sums over every visit, read from this narrow index instead of
+    // from every row.
+    result.append({QStringLiteral("idx_数据表_总额"),
+                   QStringLiteral("数据表"),
+                   QStringLiteral("总额"),
+                   {QStringLiteral("免收金额")}});
     // The vehicles in the lot: the in-lot list reads this index alone at every
     // keystroke in its filters, and the entry's in-lot check finds the plate in it.
     result.append({QStringLiteral("idx_数据表_场内"),
@@ -216,6 +236,7 @@ void create(Db &db)
         db.execute(db.dialect().createTable(t));
     for (const IndexDef &index : indexes())
         db.execute(createIndex(index));
+    TextSearch::create(db);
     transaction.commit();
 }
 
@@ -236,6 +257,9 @@ QString createIndex(const IndexDef &index, bool ifNotExists)
 
 void createMissingIndexes(Db &db)
 {
+    // Indexes of earlier versions that wider ones below have replaced.
+    static const QStringList retired
+        = {QStringLiteral("idx_数据表_离开时间"), QStringLiteral("idx_数据表_进入时间")};
     Transaction transaction = db.transaction();
     for (const IndexDef &index : indexes()) {
         if (!db.dialect().columnExists(db, index.table, index.column))
@@ -253,6 +277,9 @@ void createMissingIndexes(Db &db)
         } catch (const DbError &) {
         }
     }
+    for (const QString &name : retired)
+        db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(Dialect::quoted(name)));
+    TextSearch::create(db);
     transaction.commit();
 }
 

@@ -20,6 +20,10 @@ struct GridQuery
     // Sorted by this column first (then by the key) before any title is clicked;
     // empty: by the key alone.
     QString sortColumn;
+    // The same rows as `select` with no more columns than the footer sums ("select
+    // 1 from ..." when it sums none): the count and the sums read it, so that the
+    // engine can take them from an index alone. Empty: `select` serves.
+    QString narrowSelect;
 };
 
 // A column of the result as the grid shows it.

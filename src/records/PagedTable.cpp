@@ -120,7 +120,7 @@ int PagedTable::columnIndex(const QString &name) const
 void PagedTable::readCount()
 {
     m_rowCount
-        = integerOf(m_db->scalar(QStringLiteral("SELECT count(*)") + wrapped(m_query.select), m_query.params),
+        = integerOf(m_db->scalar(QStringLiteral("SELECT count(*)") + wrapped(narrowSelect()), m_query.params),
                     QStringLiteral("count(*)"));
     m_sumsRead = false;
     m_footerTexts = QStringList(m_columns.size(), QString());
@@ -148,7 +148,7 @@ void PagedTable::readSums()
     }
     if (!terms.isEmpty()) {
         DbRows rows = m_db->exec(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", "))
-                                     + wrapped(m_query.select),
+                                     + wrapped(narrowSelect()),
                                  m_query.params);
         if (!rows.next())
             throw DbError(QStringLiteral("无法统计查询结果"), {}, m_query.select);
@@ -166,6 +166,11 @@ void PagedTable::readSums()
             m_footerTexts[column] = footer.text;
     }
     m_sumsRead = true;
+}
+
+QString PagedTable::narrowSelect() const
+{
+    return m_query.narrowSelect.isEmpty() ? m_query.select : m_query.narrowSelect;
 }
 
 QString PagedTable::footerText(int column) const

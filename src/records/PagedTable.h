@@ -100,6 +100,7 @@ private:
 
     bool keyed() const { return m_keyIndex >= 0; }
     QString sortName() const; // empty when sorted by the key
+    QString narrowSelect() const;
     DbPageQuery pageQuery(bool reversed, int rows) const;
     QString orderBy(bool reversed) const;
     QString afterCondition(const Keys &keys, bool reversed, SqlParams &params, const QString &tag) const;

@@ -3,6 +3,7 @@
 #include "charging/WholeNumber.h"
 #include "data/DateTimeText.h"
 #include "data/Db.h"
+#include "data/TextSearch.h"
 
 namespace RecordQueries {
 
@@ -29,6 +30,15 @@ GridQuery newestFirst(const QString &select, const SqlParams &params = {})
     query.params = params;
     query.keyColumn = SerialColumn.toString();
     query.descending = true;
+    return query;
+}
+
+// The visits `where` selects (" where ..." or nothing), newest first; their count and
+// sums come from the summed columns alone.
+GridQuery visits(const QString &where, const SqlParams &params = {})
+{
+    GridQuery query = newestFirst(selectList() + where, params);
+    query.narrowSelect = QStringLiteral("select 总额, 免收金额 from 数据表") + where;
     return query;
 }
 
@@ -91,16 +101,14 @@ GridQuery query(const Db &db, const Request &request)
         const WholeNumber::Parsed id = WholeNumber::parse(value);
         if (id.status != WholeNumber::Status::Ok)
             throw DbError(notASerialNumberMessage(value));
-        return newestFirst(select + QStringLiteral(" where ID = :str1"),
-                           {{QStringLiteral(":str1"), id.value}});
+        return visits(QStringLiteral(" where ID = :str1"), {{QStringLiteral(":str1"), id.value}});
     }
     if (mode == AllMode)
-        return newestFirst(select);
+        return visits({});
     if (mode == LeftMode) {
-        return newestFirst(select
-                               + QStringLiteral(" where 离开时间 is not null and 离开时间 >= :str1"
-                                                " and 离开时间 <= :str2"),
-                           window(request));
+        return visits(
+            QStringLiteral(" where 离开时间 is not null and 离开时间 >= :str1 and 离开时间 <= :str2"),
+            window(request));
     }
     if (mode == RecentMode) {
         // The 50 latest exits, latest first. Rows without an exit sort lowest, so
@@ -122,33 +130,21 @@ GridQuery query(const Db &db, const Request &request)
         return recent;
     }
     if (mode == InLotMode)
-        return newestFirst(select + QStringLiteral(" where 离开时间 is NULL"));
+        return visits(QStringLiteral(" where 离开时间 is NULL"));
     if (mode == PeriodMode) {
-        return newestFirst(select + QStringLiteral(" where 离开时间 >= :str1 and 离开时间 <= :str2"),
-                           window(request));
+        return visits(QStringLiteral(" where 离开时间 >= :str1 and 离开时间 <= :str2"), window(request));
     }
     // Only a column of the list is ever named in the statement: a typed mode is
     // text from the operator, and as a column name it could change the statement.
     if (!columnModes().contains(mode))
         throw DbError(unknownModeMessage(mode));
-    // A search for a part of a value reads the whole table; it is done once, here,
-    // and the IDs found are kept, so that the grid's count, pages and sums look
-    // rows up by key instead of searching again for each of them.
+    // The search for a part of a value is done once, here, and the IDs found are kept, so that the grid's
+    // count, pages and sums look rows up by key instead of searching again for each of them.
     const QString matches = Dialect::quoted(matchTable());
     db.execute(
         QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 (ID bigint PRIMARY KEY)").arg(matches));
     db.execute(QStringLiteral("DELETE FROM %1").arg(matches));
-    // Read first and written afterwards: the server searches with several workers
-    // in a plain SELECT, never in an INSERT ... SELECT.
-    DbRows found
-        = db.exec(dialect.limit(QStringLiteral("SELECT ID FROM 数据表 WHERE ")
-                                    + dialect.containsLike(Dialect::quoted(mode), QStringLiteral(":str1"))
-                                    + QStringLiteral(" ORDER BY ID DESC"),
-                                ColumnSearchCap),
-                  {{QStringLiteral(":str1"), Dialect::likePattern(value)}});
-    QList<qint64> ids;
-    while (found.next())
-        ids.append(integerOf(found.value(0), QStringLiteral("ID")));
+    const QList<qint64> ids = TextSearch::newestContaining(db, mode, value, ColumnSearchCap);
     // The file takes at most 999 bound values a statement.
     constexpr qsizetype PerInsert = 500;
     for (qsizetype first = 0; first < ids.size(); first += PerInsert) {
@@ -162,7 +158,7 @@ GridQuery query(const Db &db, const Request &request)
         db.execute(QStringLiteral("INSERT INTO %1 (ID) VALUES ").arg(matches) + values.join(QLatin1Char(',')),
                    params);
     }
-    return newestFirst(select + QStringLiteral(" where ID in (select ID from %1)").arg(matches));
+    return visits(QStringLiteral(" where ID in (select ID from %1)").arg(matches));
 }
 
 QString matchTable()

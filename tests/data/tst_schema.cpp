@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include "data/InitialData.h"
 #include "data/PasswordHash.h"
+#include "data/TextSearch.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -194,6 +195,10 @@ void TestSchema::tables()
     QStringList expected;
     for (const ExpectedTable &table : fileFormat())
         expected.append(table.name);
+    // Beside them, the index of the "contains" search, which readers of the
+    // format pass over.
+    expected.append(TextSearch::ValueTable.toString());
+    expected.append(TextSearch::PieceTable.toString());
     QStringList actual;
     DbRows query = m_scratch->db().exec(
         QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));

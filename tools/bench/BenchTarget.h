@@ -1,6 +1,10 @@
 #pragma once
 
 #include "data/Db.h"
+#include "data/Schema.h"
+
+#include <QElapsedTimer>
+#include <QTextStream>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -42,3 +46,15 @@ private:
     QCommandLineOption m_target;
     QTemporaryDir m_dir;
 };
+
+// A database a benchmark reuses gets the indexes of this version first, as the
+// upgrade gives them to an older one; the time it took is printed when it did work.
+inline void upgradeIndexes(Db &db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Schema::createMissingIndexes(db);
+    db.execute(QStringLiteral("ANALYZE"));
+    if (timer.elapsed() > 1000)
+        QTextStream(stdout) << "indexes brought up to date in " << timer.elapsed() << " ms" << Qt::endl;
+}

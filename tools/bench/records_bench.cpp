@@ -8,6 +8,7 @@
 // A target is filled only when it holds fewer visits than asked; its password is
 // CARPARK_DB_PASSWORD.
 
+#include "BenchTarget.h"
 #include "MedianTime.h"
 #include "VisitFill.h"
 #include "data/Db.h"
@@ -93,6 +94,12 @@ int main(int argc, char *argv[])
             plan.visits = visits - present;
             VisitFill::fill(*db, plan);
             out() << "filled " << plan.visits << " visits in " << timer.elapsed() << " ms" << Qt::endl;
+        }
+        if (parser.isSet(targetOption)) {
+            // Measured on a fresh connection, as the program opens it.
+            upgradeIndexes(*db);
+            db.reset();
+            db = Db::open(parser.value(targetOption), qEnvironmentVariable("CARPARK_DB_PASSWORD"));
         }
         out() << db->dialect().name() << ", "
               << integerOf(db->scalar(QStringLiteral("select count(*) from 数据表")), u"count"_qs)

@@ -101,6 +101,8 @@ int main(int argc, char *argv[])
             out() << "filled " << db->scalar(QStringLiteral("select count(*) from 数据表")).toLongLong()
                   << " visits in " << timer.elapsed() << " ms" << Qt::endl;
             db->execute(QStringLiteral("ANALYZE"));
+        } else {
+            upgradeIndexes(*db);
         }
         db.reset();
         db = Db::open(path, password);
