@@ -146,10 +146,11 @@ void SqliteDialect::createTextSearch(Db &db, const QStringList &columns) const
     QStringList starts;
     for (int start = 2; start <= 253; ++start)
         starts.append(QStringLiteral("(%1)").arg(start));
-    db.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN"
-                              " INSERT OR IGNORE INTO %3 (\"列\", \"片段\", \"值ID\")"
-                              " SELECT new.\"列\", lower(substr(new.\"值\", start, 3)), new.\"ID\""
-                              " FROM (SELECT 1 AS start UNION ALL VALUES %4) WHERE start <= length(new.\"值\") - 2; END")
+    db.execute(QStringLiteral(
+                   "CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN"
+                   " INSERT OR IGNORE INTO %3 (\"列\", \"片段\", \"值ID\")"
+                   " SELECT new.\"列\", lower(substr(new.\"值\", start, 3)), new.\"ID\""
+                   " FROM (SELECT 1 AS start UNION ALL VALUES %4) WHERE start <= length(new.\"值\") - 2; END")
                    .arg(quoted(fillPieces), values, pieces, starts.join(QLatin1Char(','))));
     // A value shorter than a piece holds no typed text of a piece's length; a
     // shorter typed text is searched in the table itself.
@@ -398,6 +399,13 @@ QString PgDialect::containsLike(const QString &column, const QString &param) con
 {
     // As text, so that numbers and date-times are searched as they are shown.
     return QStringLiteral("CAST(%1 AS text) ILIKE %2 ESCAPE '\\'").arg(column, param);
+}
+
+void PgDialect::describeFilledTable(const Db &db, const QString &table) const
+{
+    // No automatic statistics for a temporary table: without them a few rows look
+    // like many, and a join with them reads the other table through.
+    db.execute(QStringLiteral("ANALYZE %1").arg(quoted(table)));
 }
 
 void PgDialect::createTextSearch(Db &db, const QStringList &columns) const

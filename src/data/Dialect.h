@@ -36,6 +36,9 @@ public:
     virtual void holdWritesTo(Db &db, const QStringList &tables) const = 0;
     // Inside a transaction just begun: its reads see one moment of the database.
     virtual void useOneSnapshot(Db &) const { }
+    // After a temporary table is filled: lets the planner know how many rows it
+    // holds (the file's planner does without).
+    virtual void describeFilledTable(const Db &, const QString &) const { }
     // Run once before the tables of a new database are created.
     virtual void prepareSchema(Db &) const { }
     // Creates the index that finds the visits whose `columns` of 数据表 contain a
@@ -127,6 +130,7 @@ public:
     QString adaptStatement(const QString &sql) const override;
     void prepareSchema(Db &db) const override;
     void useOneSnapshot(Db &db) const override;
+    void describeFilledTable(const Db &db, const QString &table) const override;
     void holdWritesTo(Db &db, const QStringList &tables) const override;
     bool readsWholeResults() const override { return true; }
     bool explicitKeyMovesCounter() const override { return false; }

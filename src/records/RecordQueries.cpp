@@ -158,6 +158,7 @@ GridQuery query(const Db &db, const Request &request)
         db.execute(QStringLiteral("INSERT INTO %1 (ID) VALUES ").arg(matches) + values.join(QLatin1Char(',')),
                    params);
     }
+    dialect.describeFilledTable(db, matchTable());
     return visits(QStringLiteral(" where ID in (select ID from %1)").arg(matches));
 }
 
