@@ -184,6 +184,7 @@ void RecordsPage::sessionReady()
         GridQuery none = RecordQueries::query(
             m_context.db(), {RecordQueries::AllMode.toString(), {}, m_from->date(), m_to->date()});
         none.select += QStringLiteral(" where 1 = 0");
+        none.narrowSelect.clear(); // it would count every visit
         m_grid->model().setQuery(m_context.db(), none, RecordQueries::footers());
         showColumns();
     } catch (const DbError &error) {

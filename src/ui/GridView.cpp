@@ -149,10 +149,35 @@ void GridView::modelWasReset()
         m_restoringTitles = true;
         titles->restoreState(m_headerBeforeReset);
         m_restoringTitles = false;
-    } else
+    } else {
         setFitColumnsToWidth(m_fit);
+        m_widthsChosen = false;
+    }
+    if (!m_widthsChosen && !m_fit && m_model->rowCount() > 0) {
+        fitColumnsToFirstRows();
+        m_widthsChosen = true;
+    }
     showSortIndicator();
     syncFooter();
+}
+
+// New columns, once rows come, as wide as their title and the values of the first
+// rows need (a time whole, not cut short), within reason, unless a saved layout
+// has set them.
+void GridView::fitColumnsToFirstRows()
+{
+    constexpr int FirstRows = 40;
+    QHeaderView *titles = m_table->horizontalHeader();
+    const int spare = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int widest = spare * 32;
+    titles->setResizeContentsPrecision(FirstRows);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        m_table->resizeColumnToContents(column);
+        // A character's room to spare: the hint leaves none, and a font that
+        // draws a digit a little wider than it measured would cut the last one.
+        const int wanted = titles->sectionSize(column) + spare;
+        titles->resizeSection(column, qBound(titles->defaultSectionSize(), wanted, widest));
+    }
 }
 
 void GridView::showSortIndicator()
@@ -244,6 +269,8 @@ void GridView::applyColumnLayout(const QList<GridColumnLayout> &layout)
             titles->resizeSection(logical, column.width);
         titles->setSectionHidden(logical, column.hidden);
     }
+    if (!layout.isEmpty())
+        m_widthsChosen = true; // the operator's, kept from the last run
     syncFooter(); // hiding a section tells nobody
 }
 

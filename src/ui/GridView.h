@@ -73,6 +73,7 @@ private:
     void syncFooter();
     void modelAboutToBeReset();
     void modelWasReset();
+    void fitColumnsToFirstRows();
     void showSortIndicator();
     QStringList columnNames() const;
 
@@ -82,6 +83,9 @@ private:
     QScrollBar *m_scrollBar;
     QPointer<GridFindDialog> m_findDialog;
     bool m_fit = false;
+    // The column widths come from a saved layout or from the first rows shown;
+    // false until then for the present columns.
+    bool m_widthsChosen = false;
     bool m_restoringTitles = false; // the titles show the model's order, not ask for one
     // The titles' arrangement before the model was reset: kept when the same
     // columns come back (a new date range, a refresh).

@@ -80,6 +80,7 @@ private slots:
         QCOMPARE(modes->currentText(), u"车牌号"_qs);
         QVERIFY(modes->isEditable());
         QCOMPARE(p.page.countLabel()->text(), u"记录总数：[ 0 ]"_qs);
+        QCOMPARE(p.model().rowCount(), 0); // the columns only, before any query
         QCOMPARE(p.page.fromEdit()->date(), QDate(2024, 4, 2));
         QCOMPARE(p.page.toEdit()->date(), QDate(2024, 5, 4));
 
