@@ -1,5 +1,7 @@
 #include "records/StatisticsChart.h"
 
+#include <limits>
+
 #include <QAbstractAxis>
 #include <QActionGroup>
 #include <QBarCategoryAxis>
@@ -185,6 +187,8 @@ void StatisticsChart::rebuildSeries()
         series->setLabelsVisible(true);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         series->setLabelsFormat(QStringLiteral("@value"));
+        // Every digit of a year's takings, not "4.09433e+06".
+        series->setLabelsPrecision(std::numeric_limits<qint64>::digits10);
         m_series = series;
     } else {
         QXYSeries *series = nullptr;

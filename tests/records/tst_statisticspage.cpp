@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -54,6 +56,7 @@ private slots:
     void chartTypes_data();
     void chartTypes();
     void showResultDrawsBarsAgain();
+    void largeTakingsShowEveryDigit();
     void backgroundAndDepth();
     void exportWritesABitmapOnWhite();
     void cancelledExportWritesNothing();
@@ -156,6 +159,26 @@ void tst_StatisticsPage::showResultDrawsBarsAgain()
     QCOMPARE(chart().series()->type(), QAbstractSeries::SeriesTypeBar);
     QCOMPARE(chart().bars(), (QList<Statistics::Bar> {{u"小车"_s, 3}}));
     QCOMPARE(tickedTypes(chart()), QStringList {u"折线图"_s});
+}
+
+void tst_StatisticsPage::largeTakingsShowEveryDigit()
+{
+    VisitRow {u"D"_s, u"小车"_s, {}, {}, {}, u"2024-05-14 08:00:00"_s, u"2024-05-14 09:00:00"_s, 4094330, {}}
+        .insert(m_fixture->db());
+    choose(Statistics::Kind::TakingsByDay);
+    QStringList labels;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            labels.clear();
+            for (const QGraphicsItem *item : chart().scene()->items()) {
+                if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+                    text && text->isVisible())
+                    labels.append(text->toPlainText());
+            }
+            return labels.contains(u"4094330"_s);
+        }(),
+        5000);
+    QVERIFY2(!labels.join(u' ').contains(u"e+"_s), qPrintable(labels.join(u' ')));
 }
 
 void tst_StatisticsPage::backgroundAndDepth()
