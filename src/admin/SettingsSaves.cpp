@@ -1,6 +1,7 @@
 #include "admin/SettingsSaves.h"
 
 #include "charging/BillingMode.h"
+#include "data/Settings.h"
 
 namespace {
 
@@ -86,6 +87,12 @@ QList<Write> basicAndDevicesWrites(const BasicAndDevices &v)
         byName(QStringLiteral("管理员才能使用月卡管理"), yesNo(v.adminOnlyCards)),
         byName(QStringLiteral("进出弹出提示"), yesNo(v.popupOnInOut)),
         byName(QStringLiteral("临时卡不读取车牌号"), yesNo(v.tempCardSkipsPlate)),
+        // A row of our own: databases of earlier versions do not have it yet.
+        {QStringLiteral("INSERT INTO 设置表 (名称, 值) SELECT '%1', CAST(:str1 AS text)"
+                        " WHERE NOT EXISTS (SELECT 1 FROM 设置表 WHERE 名称='%1')")
+             .arg(SettingsStore::printFeeExplanationName()),
+         yesNo(v.printFeeExplanation)},
+        byName(SettingsStore::printFeeExplanationName(), yesNo(v.printFeeExplanation)),
     };
 }
 

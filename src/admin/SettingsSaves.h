@@ -35,6 +35,7 @@ struct BasicAndDevices
     bool adminOnlyCards = false;
     bool popupOnInOut = false;
     bool tempCardSkipsPlate = true;
+    bool printFeeExplanation = false; // "收费小票打印计费说明"
 };
 
 // The values of the tab "收费设置", as typed.

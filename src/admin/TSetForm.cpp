@@ -335,6 +335,9 @@ QWidget *TSetForm::buildDevicesTab()
     m_displayPort->setToolTip(m_displayPort->placeholderText());
     m_autoPrint = new QCheckBox(QStringLiteral("开启自动打印选项"), tab);
     m_autoPrint->setObjectName(QStringLiteral("autoPrintBox"));
+    m_printFeeExplanation = new QCheckBox(QStringLiteral("收费小票打印计费说明"), tab);
+    m_printFeeExplanation->setObjectName(QStringLiteral("printFeeExplanationBox"));
+    m_printFeeExplanation->setToolTip(QStringLiteral("在收费小票上打印金额是怎样算出来的"));
 
     m_scanner = new QRadioButton(QStringLiteral("扫描仪"), tab);
     m_scanner->setObjectName(QStringLiteral("scannerButton"));
@@ -353,7 +356,8 @@ QWidget *TSetForm::buildDevicesTab()
     printing->addWidget(m_printerPort, 1, 1, 1, 2);
     printing->addWidget(new QLabel(QStringLiteral("顾客显示屏端口："), tab), 2, 0, Qt::AlignRight);
     printing->addWidget(m_displayPort, 2, 1, 1, 2);
-    printing->addWidget(m_autoPrint, 3, 1, 1, 2);
+    printing->addWidget(m_autoPrint, 3, 1);
+    printing->addWidget(m_printFeeExplanation, 3, 2);
     printing->addWidget(m_scanner, 4, 1);
     printing->addWidget(m_camera, 4, 2);
     printing->setColumnStretch(3, 1);
@@ -469,6 +473,7 @@ void TSetForm::showSettings()
     m_printerPort->setText(s.printerPort);
     m_displayPort->setText(s.displayPort);
     m_autoPrint->setChecked(s.autoPrint);
+    m_printFeeExplanation->setChecked(s.printFeeExplanation);
     if (s.captureDevice == u"1")
         m_scanner->setChecked(true);
     else if (s.captureDevice == u"2")
@@ -547,6 +552,7 @@ SettingsSaves::BasicAndDevices TSetForm::basicAndDevices() const
     v.ticketHeader3 = m_headers[2]->text();
     v.printerPort = m_printerPort->text();
     v.autoPrint = m_autoPrint->isChecked();
+    v.printFeeExplanation = m_printFeeExplanation->isChecked();
     v.displayPort = m_displayPort->text();
     v.ticketFooter1 = m_footers[0]->text();
     v.ticketFooter2 = m_footers[1]->text();
@@ -574,7 +580,10 @@ SettingsSaves::Charging TSetForm::charging() const
 void TSetForm::saveBasicAndDevices()
 {
     if (attempt([this] {
-            SettingsSaves::run(m_context.db(), SettingsSaves::basicAndDevicesWrites(basicAndDevices()));
+            const SettingsSaves::BasicAndDevices values = basicAndDevices();
+            SettingsSaves::run(m_context.db(), SettingsSaves::basicAndDevicesWrites(values));
+            // The next charge ticket follows the saved choice.
+            m_context.session().settings.printFeeExplanation = values.printFeeExplanation;
         }))
         m_context.prompter().inform(SettingsSaves::basicSavedMessage());
 }

@@ -120,6 +120,7 @@ private:
     QLineEdit *m_printerPort;
     QLineEdit *m_displayPort;
     QCheckBox *m_autoPrint;
+    QCheckBox *m_printFeeExplanation;
     QRadioButton *m_scanner;
     QRadioButton *m_camera;
 

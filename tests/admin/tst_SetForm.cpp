@@ -273,6 +273,7 @@ void TestSetForm::devicesSaveStoresTheBasicTabToo()
     w.box("lotNameBox")->setText(QStringLiteral("东门停车场"));
     w.box("defaultPlateBox")->setText(QStringLiteral("粤B"));
     w.child<QCheckBox>("popupOnInOutBox")->setChecked(true);
+    w.child<QCheckBox>("printFeeExplanationBox")->setChecked(true);
     w.box("header1Box")->setText(QStringLiteral("欢迎光临"));
     w.child<QTabWidget>("settingsTabs")->setCurrentIndex(4);
     w.click("saveDevicesButton");
@@ -284,6 +285,9 @@ void TestSetForm::devicesSaveStoresTheBasicTabToo()
     QCOMPARE(w.setting(QStringLiteral("临时卡不读取车牌号")), QStringLiteral("否"));
     QCOMPARE(w.setting(QStringLiteral("扫描1/摄像2")), QStringLiteral("1"));
     QCOMPARE(SettingsStore::load(w.f.db()).ticketHeader1, QStringLiteral("欢迎光临"));
+    // Saved, and followed by the next charge ticket of this run.
+    QCOMPARE(w.setting(QStringLiteral("收费小票打印计费说明")), QStringLiteral("是"));
+    QVERIFY(w.f.context.session().settings.printFeeExplanation);
 
     // The two boxes with their own button.
     w.box("customFeeNameBox")->setText(QStringLiteral("拖车费"));

@@ -34,6 +34,7 @@ BasicAndDevices distinctValues()
     v.adminOnlyCards = true;
     v.popupOnInOut = true;
     v.tempCardSkipsPlate = false;
+    v.printFeeExplanation = true;
     return v;
 }
 
@@ -89,6 +90,10 @@ void TestSettingsSaves::basicAndDevicesRunInTheirOrder()
         {byName.arg(QStringLiteral("管理员才能使用月卡管理")), QStringLiteral("是")},
         {byName.arg(QStringLiteral("进出弹出提示")), QStringLiteral("是")},
         {byName.arg(QStringLiteral("临时卡不读取车牌号")), QStringLiteral("否")},
+        {QStringLiteral("INSERT INTO 设置表 (名称, 值) SELECT '收费小票打印计费说明', CAST(:str1 AS text)"
+                        " WHERE NOT EXISTS (SELECT 1 FROM 设置表 WHERE 名称='收费小票打印计费说明')"),
+         QStringLiteral("是")},
+        {byName.arg(QStringLiteral("收费小票打印计费说明")), QStringLiteral("是")},
     };
     QCOMPARE(basicAndDevicesWrites(distinctValues()), expected);
 }
@@ -131,6 +136,7 @@ void TestSettingsSaves::savedValuesAreLoadedAtTheNextStart()
     QCOMPARE(s.adminOnlyCards, true);
     QCOMPARE(s.popupOnInOut, true);
     QCOMPARE(s.tempCardSkipsPlate, false);
+    QCOMPARE(s.printFeeExplanation, true); // a row the new database did not have
     QCOMPARE(s.sameDayReentryFree, true);
     QCOMPARE(s.entrySwipeSkipsHistory, false);
     QCOMPARE(s.freeMinutes, 15);
@@ -140,6 +146,16 @@ void TestSettingsSaves::savedValuesAreLoadedAtTheNextStart()
     QCOMPARE(s.billingMode, QStringLiteral("按小时计算"));
     QCOMPARE(s.customFeeName, QStringLiteral("拖车费"));
     QCOMPARE(s.priceChangePassword, QStringLiteral("999"));
+
+    // Saved again, switched off: still one row, now "否".
+    BasicAndDevices off = distinctValues();
+    off.printFeeExplanation = false;
+    run(t.db(), basicAndDevicesWrites(off));
+    QCOMPARE(t.db()
+                 .scalar(QStringLiteral("select count(*) from 设置表 where 名称='收费小票打印计费说明'"))
+                 .toInt(),
+             1);
+    QCOMPARE(SettingsStore::load(t.db()).printFeeExplanation, false);
 }
 
 void TestSettingsSaves::freshSystemSavedUnchangedKeepsItsValues()
