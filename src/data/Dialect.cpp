@@ -121,37 +121,11 @@ void SqliteDialect::createTextSearch(Db &db, const QStringList &columns) const
             db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"数据表\" (%2) WHERE %2 IS NOT NULL")
                            .arg(quoted(QStringLiteral("idx_数据表_%1_搜索").arg(column)), quoted(column)));
     }
-    // Complete, unless a trigger is missing: a new database, or one whose visits
-    // table an upgrade has rebuilt (which takes the triggers with it).
-    const qint64 triggers = integerOf(
-        db.scalar(QStringLiteral(
-                      "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (:a, :b, :c)"),
-                  {{QStringLiteral(":a"), fillPieces},
-                   {QStringLiteral(":b"), onInsert},
-                   {QStringLiteral(":c"), onUpdate}}),
-        QStringLiteral("count(*)"));
-    if (triggers == 3)
-        return;
-    db.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"ID\" INTEGER PRIMARY KEY, \"列\" INTEGER NOT NULL,"
-                       " \"值\" TEXT NOT NULL, UNIQUE (\"列\", \"值\"))")
-            .arg(values));
-    db.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"列\" INTEGER NOT NULL, \"片段\" TEXT NOT NULL,"
-                       " \"值ID\" INTEGER NOT NULL, PRIMARY KEY (\"列\", \"片段\", \"值ID\"))"
-                       " WITHOUT ROWID")
-            .arg(pieces));
     // Every start of a piece a value of at most 255 characters has; lower() folds the
     // case of Latin letters only, as LIKE does.
     QStringList starts;
     for (int start = 2; start <= 253; ++start)
         starts.append(QStringLiteral("(%1)").arg(start));
-    db.execute(QStringLiteral(
-                   "CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN"
-                   " INSERT OR IGNORE INTO %3 (\"列\", \"片段\", \"值ID\")"
-                   " SELECT new.\"列\", lower(substr(new.\"值\", start, 3)), new.\"ID\""
-                   " FROM (SELECT 1 AS start UNION ALL VALUES %4) WHERE start <= length(new.\"值\") - 2; END")
-                   .arg(quoted(fillPieces), values, pieces, starts.join(QLatin1Char(','))));
     // A value shorter than a piece holds no typed text of a piece's length; a
     // shorter typed text is searched in the table itself.
     QStringList remember;
@@ -166,10 +140,47 @@ void SqliteDialect::createTextSearch(Db &db, const QStringList &columns) const
                             .arg(column));
     }
     const QString body = remember.join(QString());
-    db.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON \"数据表\" BEGIN%2 END")
-                   .arg(quoted(onInsert), body));
-    db.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON \"数据表\" BEGIN%3 END")
-                   .arg(quoted(onUpdate), names.join(QStringLiteral(", ")), body));
+    const QList<std::pair<QString, QString>> triggers = {
+        {fillPieces,
+         QStringLiteral(
+             "CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN"
+             " INSERT OR IGNORE INTO %3 (\"列\", \"片段\", \"值ID\")"
+             " SELECT new.\"列\", lower(substr(new.\"值\", start, 3)), new.\"ID\""
+             " FROM (SELECT 1 AS start UNION ALL VALUES %4) WHERE start <= length(new.\"值\") - 2; END")
+             .arg(quoted(fillPieces), values, pieces, starts.join(QLatin1Char(',')))},
+        {onInsert,
+         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON \"数据表\" BEGIN%2 END")
+             .arg(quoted(onInsert), body)},
+        {onUpdate,
+         QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON \"数据表\" BEGIN%3 END")
+             .arg(quoted(onUpdate), names.join(QStringLiteral(", ")), body)},
+    };
+    // Complete when every trigger is there as this version writes it. Otherwise
+    // built (again): a new database, one of an earlier version, one whose visits
+    // table an upgrade rebuilt (which takes the triggers with it), or one whose
+    // index covered other columns.
+    bool complete = true;
+    for (const auto &[name, sql] : triggers) {
+        const QVariant stored = db.scalar(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = :name"),
+            {{QStringLiteral(":name"), name}});
+        complete = complete && stored.toString() == sql;
+    }
+    if (complete)
+        return;
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"ID\" INTEGER PRIMARY KEY, \"列\" INTEGER NOT NULL,"
+                       " \"值\" TEXT NOT NULL, UNIQUE (\"列\", \"值\"))")
+            .arg(values));
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"列\" INTEGER NOT NULL, \"片段\" TEXT NOT NULL,"
+                       " \"值ID\" INTEGER NOT NULL, PRIMARY KEY (\"列\", \"片段\", \"值ID\"))"
+                       " WITHOUT ROWID")
+            .arg(pieces));
+    for (const auto &[name, sql] : triggers) {
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(name)));
+        db.execute(sql);
+    }
     // Filled again from the visits present: values may have come and gone without it.
     db.execute(QStringLiteral("DELETE FROM %1").arg(pieces));
     db.execute(QStringLiteral("DELETE FROM %1").arg(values));

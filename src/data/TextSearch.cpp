@@ -80,8 +80,9 @@ QList<qint64> ids(DbRows rows)
 
 const QStringList &columns()
 {
-    static const QStringList list = {QStringLiteral("车牌号"), QStringLiteral("车主名字"),
-                                     QStringLiteral("车主电话"), QStringLiteral("车主证件")};
+    static const QStringList list
+        = {QStringLiteral("车牌号"),   QStringLiteral("车主名字"), QStringLiteral("车主电话"),
+           QStringLiteral("车主证件"), QStringLiteral("车属单位"), QStringLiteral("车位信息")};
     return list;
 }
 

@@ -6,7 +6,8 @@
 
 class Db;
 
-// Finds the visits whose plate, owner's name, phone or papers contain a typed part
+// Finds the visits whose plate, owner's name, phone, papers, unit or parking space
+// contain a typed part
 // ("K0123" in "粤BK0123") without reading every visit.
 //
 // The server keeps a trigram index (pg_trgm) on those columns and its planner uses

@@ -58,6 +58,9 @@ void TestTextSearch::init()
     // instead of looking each plate up.
     for (int i = 0; i < 450; ++i)
         add(u"闽D%1XYZ"_s.arg(i, 3, 10, QLatin1Char('0')));
+    db().execute(u"update 数据表 set 车属单位 = '物业管理处', 车位信息 = 'A-136' where 车牌号 like '京%'"_s);
+    db().execute(u"update 数据表 set 车属单位 = 'ABC公司', 车位信息 = 'B-7' where 车牌号 like '沪%'"_s);
+    db().execute(u"update 数据表 set 车属单位 = 'abc公司' where 车牌号 like '粤%'"_s);
     // A visit whose plate was corrected, and one deleted.
     const qint64 corrected = add(u"赣F11111"_s);
     db().execute(u"update 数据表 set 车牌号 = '赣F22222', 车主电话 = '13912345678' where ID = :id"_s,
@@ -125,6 +128,9 @@ void TestTextSearch::findsWhatReadingEveryVisitFinds_data()
         {"the name of a deleted visit", u"车主名字", u"删除"},
         {"a long name", u"车主名字", u"名名名名名名"},
         {"a phone", u"车主电话", u"1234567"},
+        {"a unit", u"车属单位", u"管理处"},
+        {"a unit written in either case", u"车属单位", u"Abc公"},
+        {"a parking space", u"车位信息", u"A-13"},
         {"so many plates that the newest are read", u"车牌号", u"XYZ"},
         {"the cap", u"车牌号", u"XYZ", 100},
         {"a column without the index", u"车辆类型", u"小车"},
@@ -157,12 +163,11 @@ void TestTextSearch::anOlderDatabaseGetsTheIndexFilledFromItsVisits()
         for (const QString &column : TextSearch::columns())
             db().execute(u"DROP INDEX \"idx_数据表_%1_片段\""_s.arg(column));
     } else {
-        // As a database of an earlier version, or one whose visits table an upgrade
-        // rebuilt: the triggers are gone, and visits were written meanwhile.
-        for (const char16_t *trigger :
-             {u"数据表_搜索值_新增", u"数据表_搜索值_修改", u"数据表_搜索片段_填写"})
-            db().execute(u"DROP TRIGGER \"%1\""_s.arg(QString::fromUtf16(trigger)));
-        db().execute(u"DROP TABLE \"数据表_搜索片段\""_s);
+        // As a database of an earlier version whose index covered the plates only.
+        db().execute(u"DROP TRIGGER \"数据表_搜索值_新增\""_s);
+        db().execute(u"CREATE TRIGGER \"数据表_搜索值_新增\" AFTER INSERT ON \"数据表\" BEGIN"
+                     " INSERT OR IGNORE INTO \"数据表_搜索值\" (\"列\", \"值\") SELECT 1, new.\"车牌号\""
+                     " WHERE length(new.\"车牌号\") >= 3; END"_s);
     }
     const qint64 meanwhile = add(u"桂J55555"_s, u"后来的车主"_s);
     Schema::createMissingIndexes(db());
@@ -170,7 +175,7 @@ void TestTextSearch::anOlderDatabaseGetsTheIndexFilledFromItsVisits()
     QCOMPARE(TextSearch::newestContaining(db(), u"车牌号"_s, u"J5555"_s, 10), QList<qint64> {meanwhile});
     QCOMPARE(TextSearch::newestContaining(db(), u"车牌号"_s, u"K0123"_s, 3000),
              everyVisitRead(u"车牌号"_s, u"K0123"_s, 3000));
-    QCOMPARE(TextSearch::newestContaining(db(), u"车主名字"_s, u"后来"_s, 10), QList<qint64> {meanwhile});
+    QCOMPARE(TextSearch::newestContaining(db(), u"车主名字"_s, u"后来的"_s, 10), QList<qint64> {meanwhile});
 }
 
 void TestTextSearch::theServerSearchesThroughTheTrigramIndex()
