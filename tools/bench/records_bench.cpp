@@ -133,6 +133,9 @@ int main(int argc, char *argv[])
         measure("车牌号 contains \"K0123\"", request(u"车牌号", QStringLiteral("K0123")));
         measure("车主名字 contains \"车主123\"", request(u"车主名字", QStringLiteral("车主123")));
         measure("车牌号 contains a plate no visit has", request(u"车牌号", QStringLiteral("Z9999X")));
+        measure("车属单位 contains \"物业管\" (one unit, many visits)",
+                request(u"车属单位", QStringLiteral("物业管")));
+        measure("车位信息 contains \"A-12\"", request(u"车位信息", QStringLiteral("A-12")));
         measure("流水号 000456", request(RecordQueries::SerialMode, QStringLiteral("000456")));
         measure("已离开车辆, last 31 days", request(RecordQueries::LeftMode, {}));
         measure("最近放行的车辆", request(RecordQueries::RecentMode, {}));
