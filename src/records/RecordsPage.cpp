@@ -10,6 +10,7 @@
 #include "records/RecordQueries.h"
 #include "records/SaveGrid.h"
 #include "shell/ShellContext.h"
+#include "ui/BusyCursor.h"
 #include "ui/GridView.h"
 
 #include <QAction>
@@ -54,18 +55,14 @@ public:
         : m_button(button)
     {
         m_button->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    ~Busy()
-    {
-        QApplication::restoreOverrideCursor();
-        m_button->setEnabled(true);
-    }
+    ~Busy() { m_button->setEnabled(true); }
     Busy(const Busy &) = delete;
     Busy &operator=(const Busy &) = delete;
 
 private:
     QPushButton *m_button;
+    const BusyCursor m_cursor;
 };
 
 } // namespace

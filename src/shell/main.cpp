@@ -34,6 +34,7 @@
 #include "shell/TLoginForm.h"
 #include "shifts/SettlementPage.h"
 #include "shifts/ShiftRecordsPage.h"
+#include "ui/BusyCursor.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/QtTranslation.h"
 
@@ -185,10 +186,16 @@ int main(int argc, char *argv[])
     });
 
     // The administration's operations.
-    QObject::connect(&context.requests(), &ShellRequests::backupRequested, &mainWindow,
-                     [&] { AdminCommands::backUp(context, programDir, AppConfig::databasePassword()); });
-    QObject::connect(&context.requests(), &ShellRequests::upgradeRequested, &mainWindow,
-                     [&] { AdminCommands::upgrade(context); });
+    // A backup copies the whole database and an upgrade may index a million visits:
+    // the busy cursor shows meanwhile (the boxes they open show the arrow).
+    QObject::connect(&context.requests(), &ShellRequests::backupRequested, &mainWindow, [&] {
+        const BusyCursor busy;
+        AdminCommands::backUp(context, programDir, AppConfig::databasePassword());
+    });
+    QObject::connect(&context.requests(), &ShellRequests::upgradeRequested, &mainWindow, [&] {
+        const BusyCursor busy;
+        AdminCommands::upgrade(context);
+    });
     QObject::connect(&context.requests(), &ShellRequests::restoreRequested, &mainWindow, [&] {
         // Putting a backup in place of the history is an administrator's decision.
         if (!context.session().isAdministrator()) {

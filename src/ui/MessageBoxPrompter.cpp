@@ -21,10 +21,34 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// While a box is up, the pointer is an arrow, also in the middle of work that
+// shows the busy cursor (a box reports its end, or asks on the way).
+class ArrowWhileAsking
+{
+public:
+    ArrowWhileAsking()
+        : m_busy(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_busy)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowWhileAsking()
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+    }
+    ArrowWhileAsking(const ArrowWhileAsking &) = delete;
+    ArrowWhileAsking &operator=(const ArrowWhileAsking &) = delete;
+
+private:
+    const bool m_busy;
+};
+
 QMessageBox::StandardButton run(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
                                 const QString &text, QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton)
 {
+    const ArrowWhileAsking arrow;
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
@@ -72,6 +96,7 @@ std::optional<QString> MessageBoxPrompter::askText(const QString &caption, const
                                                    bool password)
 {
     bool ok = false;
+    const ArrowWhileAsking arrow;
     const QString text
         = QInputDialog::getText(parentWindow(), captionOrTitle(caption), label,
                                 password ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // What a modal box showed before the test answered it.
 struct ShownBox
@@ -19,6 +20,8 @@ struct ShownBox
     QStringList buttons; // texts, sorted
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QPointer<QWidget> parent;
+    // The pointer while the box was up: the override cursor's shape, if any.
+    std::optional<Qt::CursorShape> cursor;
 };
 
 // Runs `ask`, which opens one modal box (a message box or an input dialog), and
@@ -36,6 +39,8 @@ inline ShownBox answerBox(const std::function<void()> &ask, bool accept)
         poll.stop();
         shown.caption = dialog->windowTitle();
         shown.parent = dialog->parentWidget();
+        if (const QCursor *cursor = QApplication::overrideCursor())
+            shown.cursor = cursor->shape();
         QAbstractButton *answer = nullptr;
         const auto *buttonBox = dialog->findChild<QDialogButtonBox *>();
         for (QAbstractButton *button : buttonBox->buttons()) {

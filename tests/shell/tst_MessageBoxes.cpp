@@ -1,5 +1,6 @@
 #include "BoxAnswer.h"
 
+#include "ui/BusyCursor.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/QtTranslation.h"
 
@@ -16,6 +17,7 @@ private slots:
     void chineseButtonsAndCaptions();
     void boxOpensOverTheAskingWindow_data();
     void boxOpensOverTheAskingWindow();
+    void boxShowsTheArrowDuringBusyWork();
 };
 
 void tst_MessageBoxes::initTestCase()
@@ -129,6 +131,24 @@ void tst_MessageBoxes::boxOpensOverTheAskingWindow()
     // The scope ends with the operation: the next box goes to the active window.
     scope.reset();
     QVERIFY(!prompter.askingWindow());
+}
+
+// A box that reports the end of a backup, or asks in the middle of work, shows the
+// arrow, not the busy cursor; the busy cursor comes back after it.
+void tst_MessageBoxes::boxShowsTheArrowDuringBusyWork()
+{
+    MessageBoxPrompter prompter;
+    {
+        const BusyCursor busy;
+        const ShownBox shown = answerBox([&] { prompter.inform(QStringLiteral("备份操作完毕!")); }, true);
+        QCOMPARE(shown.cursor, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    // Without busy work nothing is overridden.
+    const ShownBox shown = answerBox([&] { prompter.warn(QStringLiteral("x")); }, true);
+    QVERIFY(!shown.cursor);
 }
 
 QTEST_MAIN(tst_MessageBoxes)
