@@ -22,7 +22,7 @@ private slots:
     void findsWhatReadingEveryVisitFinds();
     void valuesWrittenLaterAreFound();
     void anOlderDatabaseGetsTheIndexFilledFromItsVisits();
-    void theServerSearchesThroughTheTrigramIndex();
+    void theSearchedColumnsAreReadThroughTheirIndexes();
 
 private:
     Db &db() { return m_database->db(); }
@@ -178,19 +178,28 @@ void TestTextSearch::anOlderDatabaseGetsTheIndexFilledFromItsVisits()
     QCOMPARE(TextSearch::newestContaining(db(), u"车主名字"_s, u"后来的"_s, 10), QList<qint64> {meanwhile});
 }
 
-void TestTextSearch::theServerSearchesThroughTheTrigramIndex()
+// Each searched column is read through its index, not the table through: on the
+// server the trigram index serves the "contains" test itself; on the file the
+// visits of the values found are looked up in the column's index.
+void TestTextSearch::theSearchedColumnsAreReadThroughTheirIndexes()
 {
-    if (!TestDatabase::onServer())
-        QSKIP("the server's planner only");
+    const bool server = TestDatabase::onServer();
     db().execute(u"ANALYZE 数据表"_s);
-    db().execute(u"SET enable_seqscan = off"_s);
-    QString plan;
-    // EXPLAIN takes no bound value.
-    DbRows rows = db().exec(u"EXPLAIN SELECT ID FROM 数据表 WHERE "_s
-                            + db().dialect().containsLike(u"\"车牌号\""_s, u"'%K0123%'"_s));
-    while (rows.next())
-        plan += rows.text(0) + u'\n';
-    QVERIFY2(plan.contains(u"idx_数据表_车牌号_片段"_s), qPrintable(plan));
+    if (server)
+        db().execute(u"SET enable_seqscan = off"_s);
+    for (const QString &column : TextSearch::columns()) {
+        const QString quoted = Dialect::quoted(column);
+        // EXPLAIN takes no bound value.
+        const QString sql = server
+            ? u"EXPLAIN SELECT ID FROM 数据表 WHERE "_s + db().dialect().containsLike(quoted, u"'%K0123%'"_s)
+            : u"EXPLAIN QUERY PLAN SELECT DISTINCT ID FROM 数据表 WHERE %1 IS NOT NULL AND %1 IN ('a', 'b')"
+              " ORDER BY ID DESC"_s.arg(quoted);
+        QString plan;
+        DbRows rows = db().exec(sql);
+        while (rows.next())
+            plan += rows.text(rows.columnCount() - 1) + u'\n';
+        QVERIFY2(plan.contains(u"idx_数据表_"_s + column), qPrintable(column + u": "_s + plan));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextSearch)
