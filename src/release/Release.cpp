@@ -171,8 +171,10 @@ Release::Step Release::releaseStep()
         return Step::Refused;
     }
     m_trail = {};
+    m_trailSerial.clear(); // until the computation is done
     FeeComputation::shijian(m_context.db(), m_context.session().settings, m_context.clock(), m_form, m_box,
                             &m_trail);
+    m_trailSerial = m_form.serialNo;
     m_view.feeExplanation
         = m_trail.explanation(m_context.session().settings.customFeeName).join(QLatin1Char('\n'));
 

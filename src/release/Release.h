@@ -37,8 +37,12 @@ public:
     const ReleaseForm &form() const { return m_form; }
     const ConfirmBox &box() const { return m_box; }
     const ReleaseView &view() const { return m_view; }
-    // What the last release step's fee computation did; the charge ticket may print it.
-    const FeeTrail &trail() const { return m_trail; }
+    // What the last release step's fee computation did, for the visit `serialNo`
+    // only (the charge ticket may print it); nullptr for any other visit.
+    const FeeTrail *trailFor(const QString &serialNo) const
+    {
+        return !serialNo.isEmpty() && serialNo == m_trailSerial ? &m_trail : nullptr;
+    }
     int failedPriceAttempts() const { return m_failedPriceAttempts; }
 
     static QString notOnShiftMessage(); // "请先进行上班登记!"
@@ -114,5 +118,6 @@ private:
     ConfirmBox m_box;
     ReleaseView m_view;
     FeeTrail m_trail;
+    QString m_trailSerial; // the visit m_trail is about
     int m_failedPriceAttempts = 0;
 };

@@ -168,7 +168,7 @@ int main(int argc, char *argv[])
                      [&](const ReleaseForm &form, const ConfirmBox &box) {
                          printing([&] {
                              ChargeTicket::print(ticketPrinter, context.session(), clock, form, box,
-                                                 &releasePage->release().trail());
+                                                 releasePage->release().trailFor(form.serialNo));
                          });
                      });
     QObject::connect(releasePage, &ReleasePage::entryTicketRequested, releasePage,

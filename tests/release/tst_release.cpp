@@ -162,6 +162,11 @@ void TestRelease::releaseStepFillsTheConfirmation()
     QVERIFY(release.view().confirmInFront);
     QVERIFY(release.view().amountPaidReadOnly);
     QVERIFY(f.prompter.shown.isEmpty());
+    // The fee explanation is this visit's, and no other's: a ticket printed for
+    // another visit loaded afterwards does not carry it.
+    QVERIFY(release.trailFor(release.form().serialNo));
+    QVERIFY(!release.trailFor(QString()));
+    QVERIFY(!release.trailFor(release.form().serialNo + u'9'));
     release.cancel();
     QVERIFY(!release.view().confirmInFront);
 }
