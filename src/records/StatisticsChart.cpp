@@ -134,14 +134,18 @@ void StatisticsChart::rebuildSeries()
     clearOverlays();
     QChart *chart = this->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis); // hands the axis back instead of deleting it
+        delete axis;
+    }
     m_series = nullptr;
 
     QStringList labels;
     qint64 highest = 0;
     for (const Statistics::Bar &bar : std::as_const(m_bars)) {
-        labels.append(bar.label);
+        // The axis passes over a null label, which would move every later label
+        // one bar to the left; the bar of visits without a type has an empty one.
+        labels.append(bar.label.isNull() ? QStringLiteral("") : bar.label);
         highest = qMax(highest, bar.value);
     }
 

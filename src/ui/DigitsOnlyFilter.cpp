@@ -18,11 +18,13 @@ bool DigitsOnlyFilter::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Backspace)
         return true;
-    const QString text = key->text();
-    if (text.isEmpty())
+    // Shortcuts (Ctrl+A, Ctrl+V, ...) and the keys that carry control characters
+    // (Tab, Enter, Esc) do their work; only printed characters other than digits
+    // are refused.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
+    for (const QChar c : key->text()) {
+        if (c.isPrint() && (c < u'0' || c > u'9'))
             return true;
     }
     return false;

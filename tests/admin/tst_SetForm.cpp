@@ -206,6 +206,12 @@ void TestSetForm::digitsOnlyBoxes()
     QTest::keyClicks(edit, QStringLiteral("1a.2"));
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(edit->text(), digitsOnly ? QStringLiteral("012") : QStringLiteral("01a."));
+    // The keys that do work rather than type keep it: Ctrl+A selects, Enter is sent on.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->selectedText(), edit->text());
+    QSignalSpy entered(edit, &QLineEdit::returnPressed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(entered.size(), 1);
 }
 
 void TestSetForm::showsTheLoadedSettings()

@@ -6,6 +6,7 @@
 #include "shell/ShellFixture.h"
 
 #include <QAbstractSeries>
+#include <QBarCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -57,6 +58,7 @@ private slots:
     void chartTypes();
     void showResultDrawsBarsAgain();
     void largeTakingsShowEveryDigit();
+    void visitsWithoutATypeHaveTheirOwnBar();
     void backgroundAndDepth();
     void exportWritesABitmapOnWhite();
     void cancelledExportWritesNothing();
@@ -179,6 +181,18 @@ void tst_StatisticsPage::largeTakingsShowEveryDigit()
         }(),
         5000);
     QVERIFY2(!labels.join(u' ').contains(u"e+"_s), qPrintable(labels.join(u' ')));
+}
+
+void tst_StatisticsPage::visitsWithoutATypeHaveTheirOwnBar()
+{
+    m_fixture->db().execute(u"update 数据表 set 车辆类型 = NULL where 车牌号 = 'A'"_s);
+    choose(Statistics::Kind::LeftByType);
+    QCOMPARE(chart().bars().size(), 2);
+    const QList<QAbstractAxis *> axes = chart().chart()->axes(Qt::Horizontal);
+    QCOMPARE(axes.size(), 1);
+    auto *categories = qobject_cast<QBarCategoryAxis *>(axes.first());
+    QVERIFY(categories);
+    QCOMPARE(categories->categories(), (QStringList {QString(), u"小车"_s}));
 }
 
 void tst_StatisticsPage::backgroundAndDepth()
