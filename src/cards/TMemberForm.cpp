@@ -21,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -745,7 +746,9 @@ void TMemberForm::exportList(GridView &grid, const QString &name)
     QString path = dialog.selectedFiles().first();
     if (!path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
         path += QStringLiteral(".xls");
-    if (QFile::exists(path) && !QFile::remove(path)) {
+    // The file is replaced only once the new one is written whole: a cancelled or
+    // failed export leaves the old one as it was.
+    if (QFile::exists(path) && !QFileInfo(path).isWritable()) {
         m_context.prompter().warn(FileInUse);
         return;
     }
